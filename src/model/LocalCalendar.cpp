@@ -1,0 +1,42 @@
+#include "LocalCalendar.h"
+
+namespace {
+std::optional<QTimeZone>& overrideZone()
+{
+    static std::optional<QTimeZone> zone;
+    return zone;
+}
+} // namespace
+
+namespace LocalCalendar {
+
+void setTimeZone(std::optional<QTimeZone> zone)
+{
+    overrideZone() = std::move(zone);
+}
+
+QDateTime dateTime(double secs)
+{
+    const auto ms = static_cast<qint64>(secs * 1000.0);
+    if (const auto& zone = overrideZone())
+        return QDateTime::fromMSecsSinceEpoch(ms, *zone);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
+QDate date(double secs)
+{
+    return dateTime(secs).date();
+}
+
+std::optional<double> seconds(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const auto& zone = overrideZone();
+    const QDateTime local = zone ? QDateTime(date, time, *zone) : QDateTime(date, time, Qt::LocalTime);
+    if (!local.isValid())
+        return std::nullopt;
+    return static_cast<double>(local.toMSecsSinceEpoch()) / 1000.0;
+}
+
+} // namespace LocalCalendar

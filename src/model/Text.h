@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+#include <cstddef>
+
+// Texts compare exactly, except that canonically equivalent Unicode forms are
+// equal (a precomposed letter equals the letter with a combining mark).
+namespace Text {
+
+// The NFC form; returns the text itself when it is already plainly NFC.
+QString canonical(const QString& text);
+bool same(const QString& a, const QString& b);
+size_t hash(const QString& text, size_t seed = 0);
+
+} // namespace Text
