@@ -32,6 +32,7 @@ struct FetchError {
 template <class T>
 class Result {
 public:
+    Result() = default; // no value yet; lets test helpers wait for one
     Result(T value) : m_value(std::move(value)) {}
     Result(FetchError error) : m_error(std::move(error)) {}
 

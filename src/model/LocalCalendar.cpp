@@ -1,5 +1,7 @@
 #include "LocalCalendar.h"
 
+#include <cmath>
+
 namespace {
 std::optional<QTimeZone>& overrideZone()
 {
@@ -17,6 +19,9 @@ void setTimeZone(std::optional<QTimeZone> zone)
 
 QDateTime dateTime(double secs)
 {
+    // Far beyond any real date (and NaN) has no calendar day.
+    if (!(std::abs(secs) < 1e14))
+        return {};
     const auto ms = static_cast<qint64>(secs * 1000.0);
     if (const auto& zone = overrideZone())
         return QDateTime::fromMSecsSinceEpoch(ms, *zone);

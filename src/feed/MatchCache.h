@@ -1,0 +1,61 @@
+#pragma once
+#include "model/Match.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One fetched month of one competition, as stored in its month file.
+struct CachedMonth {
+    QString leagueID;
+    QString yearMonth; // "yyyyMM"
+    double fetchedAt = 0;
+    QList<Match> matches;
+};
+
+QJsonObject toJson(const CachedMonth& month);
+// Every key required; any bad match fails the whole month.
+std::optional<CachedMonth> cachedMonthFromJson(const QJsonValue& value);
+
+// The content of seed.json.
+struct SeedFile {
+    qint64 version = 0;
+    double generatedAt = 0;
+    qint64 seasonYear = 0;
+    QList<CachedMonth> months;
+};
+
+std::optional<SeedFile> seedFileFromJson(const QJsonValue& value);
+
+// The month files: <league>_<yyyyMM>.json directly in the cache folder.
+class MatchCache {
+public:
+    MatchCache();                            // the shared cache folder
+    explicit MatchCache(QString directory); // another folder (tests, tools)
+
+    const QString& directory() const { return m_directory; }
+    QString filePath(const QString& leagueID, const QString& monthKey) const;
+
+    void save(const CachedMonth& month) const;
+    // The month file of one competition month, when it reads and decodes.
+    std::optional<CachedMonth> load(const QString& leagueID, const QString& monthKey) const;
+    QList<CachedMonth> loadAll() const;
+    // Deletes month files whose month (from the name) is more than 24 months before now's.
+    void prune(double now) const;
+
+private:
+    QString m_directory;
+};
+
+namespace SeedInstaller {
+
+// Installed application data first (share/scorelark/seed.json beside the install
+// prefix or the executable's folder), then Resources/seed.json below the working folder.
+std::optional<QString> seedURL();
+// Copies the seed's months into the cache when the seed is for currentYear; a
+// month whose file already decodes is left alone.
+void installIfNeeded(const MatchCache& cache, int currentYear);
+void installIfNeeded(const MatchCache& cache, int currentYear, const QString& seedPath); // tests
+
+} // namespace SeedInstaller

@@ -1,0 +1,80 @@
+#pragma once
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <cstddef>
+#include <optional>
+
+// The betting lines of one match, every value as delivered (prices such as "-150", lines such as "2.5").
+struct MatchOdds {
+    std::optional<QString> provider;
+    std::optional<QString> details;
+    std::optional<QString> homeML;
+    std::optional<QString> drawML;
+    std::optional<QString> awayML;
+    std::optional<QString> openHomeML;
+    std::optional<QString> openDrawML;
+    std::optional<QString> openAwayML;
+    std::optional<QString> homeSpread;
+    std::optional<QString> homeSpreadOdds;
+    std::optional<QString> awaySpread;
+    std::optional<QString> awaySpreadOdds;
+    std::optional<QString> openHomeSpread;
+    std::optional<QString> openAwaySpread;
+    std::optional<QString> totalLine;
+    std::optional<QString> overOdds;
+    std::optional<QString> underOdds;
+    std::optional<QString> openTotalLine;
+    std::optional<QString> openOverOdds;
+    std::optional<QString> openUnderOdds;
+
+    // Texts compare canonically (NFC); see Text.h.
+    friend bool operator==(const MatchOdds& a, const MatchOdds& b);
+};
+
+// One scheduled, running or finished match; `id` is its identity.
+struct Match {
+    QString id;
+    QString leagueID;
+    QString home;
+    QString away;
+    QString homeShort;
+    QString awayShort;
+    std::optional<QString> homeLogo;
+    std::optional<QString> awayLogo;
+    std::optional<QString> homeColor;
+    std::optional<QString> awayColor;
+    std::optional<qint64> homeScore;
+    std::optional<qint64> awayScore;
+    std::optional<qint64> homeShootout;
+    std::optional<qint64> awayShootout;
+    bool homeWinner = false;
+    bool awayWinner = false;
+    QString state; // "pre", "in", "post" or another text as delivered
+    QString detail;
+    QString date;         // the kick-off text exactly as delivered
+    double timestamp = 0; // kick-off, seconds since 1970; 0 when `date` did not parse
+    std::optional<QString> venue;
+    std::optional<QString> round;
+    std::optional<MatchOdds> odds;
+
+    // Every field; texts compare canonically (NFC).
+    friend bool operator==(const Match& a, const Match& b);
+};
+
+size_t qHash(const MatchOdds& odds, size_t seed = 0);
+size_t qHash(const Match& match, size_t seed = 0);
+
+// The stored form: keys are the field names, absent optionals are left out.
+QJsonObject toJson(const MatchOdds& odds);
+QJsonObject toJson(const Match& match);
+QJsonArray toJson(const QList<Match>& matches);
+
+// Strict reading: a missing or null optional is absent; a missing or null required key, or any value of
+// the wrong JSON type, fails the record. Unknown keys are ignored.
+std::optional<MatchOdds> matchOddsFromJson(const QJsonValue& value);
+std::optional<Match> matchFromJson(const QJsonValue& value);
+// One bad record fails the whole list.
+std::optional<QList<Match>> matchesFromJson(const QJsonValue& value);

@@ -1,0 +1,6 @@
+#pragma once
+#include <functional>
+
+// Runs the event loop until the condition holds or the time is up; true when it holds. Returns as
+// soon as the condition is met, so a generous upper bound costs nothing on the green path.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

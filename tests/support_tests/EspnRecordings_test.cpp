@@ -1,0 +1,212 @@
+#include "fake-espn/EspnRecordings.h"
+#include "fake-espn/FakeEspnServer.h"
+#include "support/Fixtures.h"
+#include "support/Wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Request = FakeEspnServer::Request;
+
+Request get(const QString& pathAndQuery)
+{
+    Request request;
+    request.method = "GET";
+    const qsizetype mark = pathAndQuery.indexOf(QLatin1Char('?'));
+    request.path = pathAndQuery.left(mark);
+    if (mark >= 0) {
+        for (const auto& [name, value] : QUrlQuery(pathAndQuery.mid(mark + 1)).queryItems(QUrl::FullyDecoded))
+            request.query.append({name, value});
+    }
+    return request;
+}
+
+class EspnRecordingsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        recordings = EspnRecordings::load(Fixtures::espnDir(), &error);
+        ASSERT_TRUE(recordings.has_value()) << error.toStdString();
+    }
+    static void TearDownTestSuite() { recordings.reset(); }
+
+    static QJsonArray events(const QString& pathAndQuery)
+    {
+        const FakeEspnServer::Response response = recordings->answer(get(pathAndQuery));
+        EXPECT_EQ(response.status, 200) << pathAndQuery.toStdString();
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        EXPECT_TRUE(document.object().value("events").isArray()) << pathAndQuery.toStdString();
+        return document.object().value("events").toArray();
+    }
+
+    static QStringList ids(const QJsonArray& events)
+    {
+        QStringList ids;
+        for (const QJsonValue event : events)
+            ids.append(event.toObject().value("id").toString());
+        return ids;
+    }
+
+    static inline std::optional<EspnRecordings> recordings;
+};
+
+const QString scoreboard = QStringLiteral("/apis/site/v2/sports/soccer/%1/scoreboard?%2");
+
+TEST_F(EspnRecordingsTest, ScoreboardServesTheEventsOfTheMonthOrUtcDay)
+{
+    struct Case {
+        const char* league;
+        const char* query;
+        QStringList ids; // in kick-off order
+    };
+    const Case cases[] = {
+        // Liga MX lives only in the multi-league recording; its events straddle the UTC midnight.
+        {"mex.1", "dates=20260321&limit=300", {"401840916"}},
+        {"mex.1", "dates=20260322&limit=300", {"401840918", "401840919", "401840920"}},
+        {"mex.1", "dates=202603&limit=300", {"401840916", "401840918", "401840919", "401840920"}},
+        {"mex.1", "dates=202603&limit=1", {"401840916"}},
+        {"mex.1", "dates=202603&limit=0", {}},
+        {"mex.1", "dates=202604&limit=300", {}},
+        {"mex.1", "dates=20260320-20260321", {"401840916"}},
+        // eng.1 merges its own recording with its part of the multi-league one.
+        {"eng.1", "dates=20250524&limit=300", {}},
+        {"eng.1", "dates=202603&limit=300", {"740898", "740902", "740905", "740899", "740900"}},
+        {"fifa.world",
+         "dates=20260628-20260630",
+         {"760486", "760487", "760489", "760488", "760490", "760492"}},
+        {"por.1", "dates=202603&limit=300", {}},
+    };
+    for (const Case& c : cases) {
+        const QJsonArray served = events(scoreboard.arg(c.league, c.query));
+        QStringList got = ids(served);
+        // Same kick-off: order among them is not promised.
+        if (QString(c.league) == "eng.1") {
+            got.sort();
+            QStringList want = c.ids;
+            want.sort();
+            EXPECT_EQ(got, want) << c.league << " " << c.query;
+        } else {
+            EXPECT_EQ(got, c.ids) << c.league << " " << c.query;
+        }
+    }
+    EXPECT_EQ(events(scoreboard.arg("eng.1", "dates=20250525&limit=300")).size(), 10);
+    EXPECT_EQ(events(scoreboard.arg("usa.1", "limit=300")).size(), 22);
+}
+
+TEST_F(EspnRecordingsTest, ScoreboardKeepsOneCopyPerEventFromTheLatestRecording)
+{
+    const QJsonArray july = events(scoreboard.arg("fifa.world", "dates=202607&limit=300"));
+    const QStringList served = ids(july);
+    ASSERT_FALSE(served.isEmpty());
+    EXPECT_EQ(QSet<QString>(served.begin(), served.end()).size(), served.size());
+    QString previous;
+    for (const QJsonValue event : july) {
+        const QString date = event.toObject().value("date").toString();
+        EXPECT_LE(previous, date);
+        previous = date;
+        // The final was recorded at half-time and again when complete; the later file wins.
+        if (event.toObject().value("id").toString() == "760517") {
+            const QJsonObject status = event.toObject()["competitions"][0]["status"].toObject();
+            EXPECT_EQ(status["type"]["name"].toString(), "STATUS_FINAL_AET");
+        }
+    }
+    EXPECT_TRUE(served.contains("760517"));
+}
+
+TEST_F(EspnRecordingsTest, MalformedDatesAreRejected)
+{
+    for (const char* dates : {"2026-03", "202613", "20260230", "2026", "", "20260301-2026"}) {
+        const FakeEspnServer::Response response =
+            recordings->answer(get(scoreboard.arg("eng.1", QStringLiteral("dates=%1&limit=300").arg(dates))));
+        EXPECT_EQ(response.status, 400) << dates;
+    }
+}
+
+TEST_F(EspnRecordingsTest, DetailPathsServeTheRecordingsOrEmptyDocuments)
+{
+    struct Case {
+        const char* request;
+        int status;
+        QByteArray body; // empty: not compared
+    };
+    const Case cases[] = {
+        {"/apis/v2/sports/soccer/eng.1/standings?season=2025", 200,
+         Fixtures::read("standings/eng.1_2024-25_standings_final.json")},
+        {"/apis/v2/sports/soccer/uefa.champions/standings", 200,
+         Fixtures::read("standings/uefa.champions_2024-25_standings_league-phase.json")},
+        {"/apis/v2/sports/soccer/por.1/standings?season=2025", 200, R"({"children":[]})"},
+        {"/apis/site/v2/sports/soccer/eng.1/news", 200, Fixtures::read("news/eng.1_2025-06-01_news.json")},
+        {"/apis/site/v2/sports/soccer/esp.1/news", 200, R"({"articles":[]})"},
+        {"/v2/sports/soccer/leagues/eng.1/seasons/2025/athletes/169532", 200,
+         Fixtures::read(
+             "athletes/eng.1_2025_athlete-169532_goalkeeper_core-doc_EXTRACTED-from-code-comment.json")},
+        {"/v2/sports/soccer/leagues/ita.1/seasons/2023/athletes/169532", 200, {}},
+        {"/v2/sports/soccer/leagues/eng.1/seasons/2025/athletes/1", 404, {}},
+        {"/v2/sports/soccer/leagues/eng.1/seasons/2025/types/1/leaders", 404, {}},
+        {"/v2/sports/soccer/leagues/eng.1/seasons/2025/types/1/teams/359/statistics", 404, {}},
+        {"/apis/site/v2/sports/soccer/eng.1/standings", 404, {}},
+        {"/apis/site/v2/sports/soccer/eng.1/teams", 404, {}},
+        {"/apis/site/v2/sports/soccer//scoreboard", 404, {}},
+        {"/", 404, {}},
+    };
+    for (const Case& c : cases) {
+        const FakeEspnServer::Response response = recordings->answer(get(c.request));
+        EXPECT_EQ(response.status, c.status) << c.request;
+        if (!c.body.isEmpty()) {
+            EXPECT_EQ(response.body, c.body) << c.request;
+        }
+    }
+    Request post = get("/apis/site/v2/sports/soccer/eng.1/news");
+    post.method = "POST";
+    EXPECT_EQ(recordings->answer(post).status, 405);
+}
+
+TEST_F(EspnRecordingsTest, ServedThroughTheServerTheDocumentsArriveWhole)
+{
+    FakeEspnServer server;
+    server.setFallback([](const Request& request) { return recordings->answer(request); });
+    QNetworkAccessManager manager;
+    const auto fetch = [&](const QString& path) {
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(server.baseUrl().toString() + path)));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    };
+    const QByteArray standings = fetch("/apis/v2/sports/soccer/esp.1/standings?season=2024");
+    EXPECT_EQ(standings, Fixtures::read("standings/esp.1_2024-25_standings_final.json"));
+    const QJsonObject board =
+        QJsonDocument::fromJson(fetch(scoreboard.arg("fifa.world", "dates=202607&limit=300"))).object();
+    EXPECT_FALSE(board.value("events").toArray().isEmpty());
+}
+
+TEST(EspnRecordingsLoad, FolderWithoutRecordingsOrWithABrokenOneFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    EXPECT_FALSE(EspnRecordings::load(dir.filePath("absent"), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(EspnRecordings::load(dir.path(), &error).has_value());
+
+    ASSERT_TRUE(QDir(dir.path()).mkpath("news"));
+    QFile broken(dir.filePath("news/eng.1_x.json"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"articles\": [");
+    broken.close();
+    error.clear();
+    EXPECT_FALSE(EspnRecordings::load(dir.path(), &error).has_value());
+    EXPECT_TRUE(error.contains("eng.1_x.json")) << error.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// fake-espn: serves recorded ESPN responses on 127.0.0.1 so the widget can run without the
+// internet. Point both SCORELARK_SITE_API and SCORELARK_CORE_API at the address it prints.
+#include "EspnRecordings.h"
+#include "FakeEspnServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* usageLine = "usage: fake-espn [--port N] [--delay MS] [FOLDER]";
+
+int usage()
+{
+    std::fprintf(stderr, "%s\n", usageLine);
+    return 2;
+}
+
+// The recordings lie in shared/fixtures/espn beside the repository; look upward from each start.
+QString findRecordings(const QStringList& starts)
+{
+    for (const QString& start : starts) {
+        QDir dir(start);
+        for (int level = 0; level < 8; ++level) {
+            const QString candidate = dir.absoluteFilePath(QStringLiteral("shared/fixtures/espn"));
+            if (QFileInfo(candidate).isDir())
+                return QDir::cleanPath(candidate);
+            if (!dir.cdUp())
+                break;
+        }
+    }
+    return {};
+}
+
+bool readNumber(const QStringList& args, qsizetype& at, int max, int& value)
+{
+    if (at + 1 >= args.size())
+        return false;
+    bool ok = false;
+    value = args.at(++at).toInt(&ok);
+    return ok && value >= 0 && value <= max;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    int port = 0;
+    int delayMs = 0;
+    QString folder;
+    for (qsizetype at = 0; at < args.size(); ++at) {
+        const QString& arg = args.at(at);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::printf("%s\n", usageLine);
+            return 0;
+        }
+        if (arg == QLatin1String("--port")) {
+            if (!readNumber(args, at, 65535, port))
+                return usage();
+        } else if (arg == QLatin1String("--delay")) {
+            if (!readNumber(args, at, 3'600'000, delayMs))
+                return usage();
+        } else if (arg.startsWith(QLatin1Char('-')) || !folder.isEmpty()) {
+            return usage();
+        } else {
+            folder = arg;
+        }
+    }
+    if (folder.isEmpty()) {
+        folder = findRecordings({QCoreApplication::applicationDirPath(), QDir::currentPath()});
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "fake-espn: shared/fixtures/espn not found; give the FOLDER\n");
+            return 1;
+        }
+    }
+
+    QString error;
+    const std::optional<EspnRecordings> recordings = EspnRecordings::load(folder, &error);
+    if (!recordings) {
+        std::fprintf(stderr, "fake-espn: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    FakeEspnServer server(static_cast<quint16>(port));
+    if (!server.isListening()) {
+        std::fprintf(stderr, "fake-espn: cannot listen on port %d: %s\n", port,
+                     qPrintable(server.errorString()));
+        return 1;
+    }
+    server.setRecording(false);
+    server.setFallback([&recordings, delayMs](const FakeEspnServer::Request& request) {
+        FakeEspnServer::Response response = recordings->answer(request);
+        response.delayMs = delayMs;
+        return response;
+    });
+
+    std::printf("fake-espn listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::fflush(stdout);
+    return app.exec();
+}
