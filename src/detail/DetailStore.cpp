@@ -1,0 +1,70 @@
+#include "DetailStore.h"
+
+#include <QDateTime>
+
+DetailStore::DetailStore(QObject* parent) : QObject(parent) {}
+
+void DetailStore::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+double DetailStore::now() const
+{
+    if (m_clock)
+        return m_clock();
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+void DetailStore::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    m_dirty |= loadingBit;
+}
+
+void DetailStore::setErrorMessage(std::optional<QString> message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = std::move(message);
+    m_dirty |= messageBit;
+}
+
+void DetailStore::forgetLoaded()
+{
+    m_loadedKey.reset();
+    m_loadedAt.reset();
+}
+
+void DetailStore::markDataChanged(unsigned bits)
+{
+    m_dirty |= bits;
+}
+
+void DetailStore::flush()
+{
+    // A slot may start another load, which flushes its own changes.
+    const unsigned dirty = std::exchange(m_dirty, 0u);
+    const QPointer<DetailStore> alive(this);
+    if (const unsigned data = dirty & ~(loadingBit | messageBit))
+        emitDataChanged(data);
+    if (alive && (dirty & loadingBit))
+        emit isLoadingChanged();
+    if (alive && (dirty & messageBit))
+        emit errorMessageChanged();
+}
+
+bool DetailStore::isFresh(const QString& key, double now) const
+{
+    // NaN fails the comparison and fetches; a negative age (clock set back) is fresh.
+    return m_loadedKey == key && m_loadedAt && (now - *m_loadedAt) < freshFor;
+}
+
+void DetailStore::endFetch(const QString& key)
+{
+    const auto it = m_fetching.find(key);
+    if (it != m_fetching.end() && --it.value() <= 0)
+        m_fetching.erase(it);
+}

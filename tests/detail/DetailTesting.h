@@ -1,0 +1,186 @@
+#pragma once
+// Shared ground of the detail-feed tests: a temporary data home per test (so the cache
+// folder is fresh), the fake ESPN server standing in for both services, a record of the
+// requests as the client starts them, a hand-set clock and a sleeper the test releases.
+#include "detail/CancelToken.h"
+#include "detail/DetailFiles.h"
+#include "detail/Sleeper.h"
+#include "fake-espn/FakeEspnServer.h"
+#include "feed/Http.h"
+#include "support/Wait.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <chrono>
+#include <coroutine>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace DetailTesting {
+
+// A load started and left to run; finished() turns true when it has ended.
+class Running {
+public:
+    explicit Running(QCoro::Task<> task) : m_done(std::make_shared<bool>(false))
+    {
+        watch(std::move(task), m_done);
+    }
+    bool finished() const { return *m_done; }
+
+private:
+    static QCoro::Task<> watch(QCoro::Task<> task, std::shared_ptr<bool> done)
+    {
+        co_await task;
+        *done = true;
+    }
+    std::shared_ptr<bool> m_done;
+};
+
+// The value of a task, run to its end (the fake server answers meanwhile).
+template <class T> std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    auto out = std::make_shared<std::optional<T>>();
+    const Running running([](QCoro::Task<T> inner, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
+        T value = co_await inner;
+        into->emplace(std::move(value));
+    }(std::move(task), out));
+    EXPECT_TRUE(waitUntil([&] { return running.finished(); }, timeoutMs)) << "the task did not end";
+    return std::move(*out);
+}
+
+// Runs the task to its end (the fake server answers meanwhile).
+inline bool finish(QCoro::Task<> task, int timeoutMs = 10000)
+{
+    const Running running(std::move(task));
+    return waitUntil([&] { return running.finished(); }, timeoutMs);
+}
+
+// A pause that lasts until the test releases it; records each call.
+class HeldSleeper {
+public:
+    struct Call {
+        std::chrono::milliseconds duration{0};
+        qint64 atMs = 0; // on the server's clock
+    };
+
+    explicit HeldSleeper(const FakeEspnServer* clock) : m_state(std::make_shared<State>())
+    {
+        m_state->clock = clock;
+    }
+
+    Sleeper sleeper() const
+    {
+        return [state = m_state](std::chrono::milliseconds duration, CancelToken cancel) -> QCoro::Task<> {
+            return wait(state, duration, std::move(cancel));
+        };
+    }
+    const std::vector<Call>& calls() const { return m_state->calls; }
+    bool waiting() const { return m_state->waiter != nullptr; }
+    void release()
+    {
+        if (const auto handle = std::exchange(m_state->waiter, {}))
+            handle.resume();
+    }
+
+private:
+    struct State {
+        const FakeEspnServer* clock = nullptr;
+        std::vector<Call> calls;
+        std::coroutine_handle<> waiter;
+    };
+    struct Awaiter {
+        std::shared_ptr<State> state;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    static QCoro::Task<> wait(std::shared_ptr<State> state, std::chrono::milliseconds duration,
+                              CancelToken cancel)
+    {
+        state->calls.push_back({duration, state->clock ? state->clock->elapsedMs() : 0});
+        if (cancel.isCancelled())
+            co_return;
+        // A cancellation ends the pause early, as the real sleeper does.
+        const int id = cancel.onCancel([state] {
+            if (const auto handle = std::exchange(state->waiter, {}))
+                QMetaObject::invokeMethod(
+                    qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
+        Awaiter awaiter{state};
+        co_await awaiter;
+        cancel.remove(id);
+    }
+    std::shared_ptr<State> m_state;
+};
+
+// A request as the client started it, on the server's clock.
+struct Started {
+    QString path;
+    qint64 atMs = 0;
+};
+
+class DetailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(server.isListening()) << server.errorString().toStdString();
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        const QByteArray base = server.baseUrl().toString().toUtf8();
+        qputenv("SCORELARK_SITE_API", base);
+        qputenv("SCORELARK_CORE_API", base);
+        Http::setRequestObserver([this](const QNetworkRequest& request) {
+            started.push_back({request.url().path(), server.elapsedMs()});
+        });
+    }
+
+    void TearDown() override
+    {
+        Http::setRequestObserver({});
+        qunsetenv("SCORELARK_SITE_API");
+        qunsetenv("SCORELARK_CORE_API");
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The clock every store of a test is given.
+    std::function<double()> clock()
+    {
+        return [this] { return now; };
+    }
+
+    static QByteArray json(const QJsonObject& object)
+    {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    int startedCount(const QString& path) const
+    {
+        return int(
+            std::count_if(started.begin(), started.end(), [&](const Started& s) { return s.path == path; }));
+    }
+
+    QTemporaryDir home;
+    FakeEspnServer server;
+    std::vector<Started> started;
+    double now = 1'750'000'000; // 2025-06-15, seconds since 1970
+};
+
+} // namespace DetailTesting
