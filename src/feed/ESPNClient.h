@@ -1,0 +1,28 @@
+#pragma once
+#include "ClientError.h"
+#include "model/Match.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+// The scoreboard of one competition for one month or one UTC day.
+struct ESPNClient {
+    QString base;      // site API scheme and host + "/apis/site/v2/sports/soccer", no trailing "/"
+    QByteArray userAgent;
+
+    // The client the feed uses: the configured site API and the shared user agent.
+    static ESPNClient standard();
+
+    // dateParam: a month key "yyyyMM" or a day "yyyyMMdd". Main thread; the body is
+    // decoded off it. Errors: badURL, http, badPayload, or the transport's own.
+    QCoro::Task<Result<QList<Match>>> fetch(const QString& leagueID, const QString& dateParam) const;
+    // The scoreboard of the UTC calendar day that holds the instant.
+    QCoro::Task<Result<QList<Match>>> fetchDay(const QString& leagueID, double day) const;
+
+    // Strict decode of a response body; leagueID goes into every match. Any thread.
+    static Result<QList<Match>> parse(const QByteArray& data, const QString& leagueID);
+    // The "yyyyMMdd" text of the UTC day holding the instant.
+    static QString dayText(double day);
+};

@@ -1,0 +1,103 @@
+// scorelark-cli scoreboard LEAGUE FILE, run as a separate program.
+#include "feed/ESPNClient.h"
+#include "support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome runCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + u"/../bin/scorelark-cli"_s, args);
+    Outcome outcome;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    outcome.exitCode = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+TEST(CliScoreboard, PrintsTheMatchesInTheirStoredForm)
+{
+    const QString file =
+        u"scoreboard/fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json"_s;
+    const Outcome outcome = runCli({u"scoreboard"_s, u"fifa.world"_s, Fixtures::path(file)});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+
+    QJsonParseError error;
+    const QJsonDocument printed = QJsonDocument::fromJson(outcome.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_TRUE(printed.isArray());
+    // What a month file would hold, read back through the cache's own reader.
+    const std::optional<QList<Match>> read = matchesFromJson(printed.array());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, ESPNClient::parse(Fixtures::read(file), u"fifa.world"_s).value());
+    ASSERT_EQ(read->size(), 32);
+    EXPECT_EQ(read->back().round, u"决赛"_s);
+    EXPECT_EQ(read->back().leagueID, u"fifa.world"_s);
+}
+
+TEST(CliScoreboard, ADocumentThatDoesNotDecodeIsExitOneWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"bad.json"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"events":[{"id":401,"date":"2026-07-19T19:00Z"}]})");
+    file.close();
+
+    const Outcome outcome = runCli({u"scoreboard"_s, u"eng.1"_s, path});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(outcome.err), u"数据格式异常\n"_s);
+
+    // An empty document is not an empty scoreboard.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_EQ(runCli({u"scoreboard"_s, u"eng.1"_s, path}).exitCode, 1);
+}
+
+TEST(CliScoreboard, BadArgumentsOrAnUnreadableFileShowTheUsage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = Fixtures::path(u"scoreboard/usa.1_2025-06-01_scoreboard_scheduled_odds.json"_s);
+    const QStringList cases[] = {
+        {u"scoreboard"_s},
+        {u"scoreboard"_s, u"eng.1"_s},
+        {u"scoreboard"_s, u"eng.1"_s, existing, u"extra"_s},
+        {u"scoreboard"_s, u""_s, existing},
+        {u"scoreboard"_s, u"eng.1"_s, dir.filePath(u"missing.json"_s)},
+        {u"scoreboard"_s, u"eng.1"_s, dir.path()},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome outcome = runCli(args);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_EQ(outcome.err, "usage: scorelark-cli scoreboard LEAGUE FILE\n");
+    }
+}
+
+} // namespace
