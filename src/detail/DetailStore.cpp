@@ -2,6 +2,13 @@
 
 #include <QDateTime>
 
+namespace {
+double systemNow()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+} // namespace
+
 DetailStore::DetailStore(QObject* parent) : QObject(parent) {}
 
 void DetailStore::setClock(Clock clock)
@@ -11,9 +18,12 @@ void DetailStore::setClock(Clock clock)
 
 double DetailStore::now() const
 {
-    if (m_clock)
-        return m_clock();
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return m_clock ? m_clock() : systemNow();
+}
+
+DetailStore::Clock DetailStore::clockFunction() const
+{
+    return m_clock ? m_clock : Clock(&systemNow);
 }
 
 void DetailStore::setLoading(bool loading)

@@ -45,6 +45,8 @@ public:
     // The system clock unless replaced (tests).
     void setClock(Clock clock);
     double now() const;
+    // The clock as a value that does not need the store.
+    Clock clockFunction() const;
 
     // What a feed's success leaves: whether the data now belong to the key (loadedKey
     // and loadedAt are set), and the status text.

@@ -132,10 +132,65 @@ TEST_F(CliDetailTest, WrongArgumentsPrintTheUsage)
     for (const QStringList& args :
          {QStringList{QStringLiteral("standings"), QStringLiteral("eng.1")},
           QStringList{QStringLiteral("standings"), QStringLiteral("eng.1"), QStringLiteral("2024x")},
-          QStringList{QStringLiteral("team-stats")}}) {
+          QStringList{QStringLiteral("team-stats")},
+          QStringList{QStringLiteral("players"), QStringLiteral("eng.1"), QStringLiteral("-1")},
+          QStringList{QStringLiteral("news"), QStringLiteral("--force")}}) {
         const Outcome out = run(args);
         EXPECT_EQ(out.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(out.err.startsWith("usage: scorelark-cli")) << out.err.toStdString();
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CliDetailTest, PlayersPrintsBoardsAndProfiles)
+{
+    server.route(
+        QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2025/types/1/leaders"),
+        Response::json(R"({"categories":[{"name":"saves","leaders":[{"value":120,"shortDisplayValue":"M: 38",
+                     "athlete":{"$ref":"http://sports.core.api.espn.com/v2/sports/soccer/leagues/eng.1/seasons/2025/athletes/169532?lang=en"},
+                     "team":{"$ref":"http://sports.core.api.espn.com/v2/sports/soccer/leagues/eng.1/seasons/2025/teams/359?lang=en"}}]}]})"));
+    server.routeFile(
+        QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2025/athletes/169532"),
+        Fixtures::path(QStringLiteral(
+            "athletes/eng.1_2025_athlete-169532_goalkeeper_core-doc_EXTRACTED-from-code-comment.json")));
+    const Outcome out = run({QStringLiteral("players"), QStringLiteral("eng.1"), QStringLiteral("2025")});
+    ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+    EXPECT_EQ(keysOf(out.json), QStringList({"categories", "errorMessage", "isLoading", "profiles"}));
+    EXPECT_TRUE(out.json[QStringLiteral("errorMessage")].isNull());
+    const QJsonArray categories = out.json[QStringLiteral("categories")].toArray();
+    ASSERT_EQ(categories.size(), 6);
+    EXPECT_EQ(categories[5][QStringLiteral("id")].toString(), QStringLiteral("saves"));
+    const QJsonObject keeper = categories[5][QStringLiteral("entries")][0].toObject();
+    EXPECT_EQ(keysOf(keeper), QStringList({"id", "matches", "teamID", "values"}));
+    EXPECT_EQ(keeper[QStringLiteral("teamID")].toString(), QStringLiteral("359"));
+    EXPECT_EQ(keeper[QStringLiteral("matches")].toInteger(), 38);
+    const QJsonObject profile = out.json[QStringLiteral("profiles")][QStringLiteral("169532")].toObject();
+    EXPECT_EQ(profile[QStringLiteral("name")].toString(), QStringLiteral("Kepa Arrizabalaga"));
+    EXPECT_EQ(profile[QStringLiteral("jersey")].toString(), QStringLiteral("13"));
+    EXPECT_EQ(profile[QStringLiteral("position")].toString(), QStringLiteral("Goalkeeper"));
+}
+
+TEST_F(CliDetailTest, NewsPrintsTheMergedList)
+{
+    server.routeFile(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/news"),
+                     Fixtures::path(QStringLiteral("news/eng.1_2025-06-01_news.json")));
+    server.route(QStringLiteral("/apis/site/v2/sports/soccer/esp.1/news"), Response::withStatus(500));
+    const Outcome out = run({QStringLiteral("news"), QStringLiteral("esp.1"), QStringLiteral("eng.1")});
+    ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+    EXPECT_EQ(keysOf(out.json), QStringList({"articles", "errorMessage", "isLoading"}));
+    EXPECT_EQ(out.json[QStringLiteral("errorMessage")].toString(), QStringLiteral("部分赛事资讯加载失败"));
+    const QJsonArray articles = out.json[QStringLiteral("articles")].toArray();
+    ASSERT_EQ(articles.size(), 6);
+    EXPECT_EQ(articles[0][QStringLiteral("id")].toString(), QStringLiteral("45419698"));
+    EXPECT_EQ(articles[0][QStringLiteral("published")].toDouble(), 1748785800.0);
+    EXPECT_EQ(keysOf(articles[0]), QStringList({"byline", "description", "headline", "id", "imageURL",
+                                                "leagueID", "link", "published"}));
+
+    // eng.1's file is fresh now; --force asks both again.
+    const qsizetype before = server.requests().size();
+    run({QStringLiteral("news"), QStringLiteral("eng.1")});
+    EXPECT_EQ(server.requests().size(), before);
+    run({QStringLiteral("news"), QStringLiteral("eng.1"), QStringLiteral("esp.1"),
+         QStringLiteral("--force")});
+    EXPECT_EQ(server.requests().size(), before + 2);
 }

@@ -177,6 +177,51 @@ protected:
             std::count_if(started.begin(), started.end(), [&](const Started& s) { return s.path == path; }));
     }
 
+    // Waits for a run of batched requests, releasing every held answer as soon as the client
+    // can go no further, and checks on the way that no more than one batch of 8 is ever started
+    // ahead of what has ended. `first` requests started before the batches are left out.
+    void driveWaves(const Running& running, int total, const std::function<bool()>& stop, int first = 0)
+    {
+        while (!running.finished()) {
+            ASSERT_TRUE(waitUntil([&] { return server.heldCount() > 0 || running.finished() || stop(); }));
+            if (stop())
+                return;
+            int ended = -first;
+            for (const auto& request : server.requests())
+                ended += request.finishedMs >= 0 ? 1 : 0;
+            EXPECT_LE(int(started.size()) - first, std::min(total, 8 * (ended / 8 + 1)))
+                << "a batch started before the previous one ended";
+            server.releaseHeld();
+        }
+    }
+
+    // The server's finish time of the request started as number i.
+    qint64 finishedAt(size_t i) const
+    {
+        for (const auto& request : server.requests()) {
+            if (request.path == started[i].path && request.finishedMs >= started[i].atMs)
+                return request.finishedMs;
+        }
+        return -1;
+    }
+
+    // The starts from `first` on come in waves of these sizes, each at or after every finish
+    // of the wave before.
+    void expectWaves(const std::vector<size_t>& sizes, size_t first = 0)
+    {
+        size_t begin = first;
+        for (size_t wave = 0; wave + 1 < sizes.size(); ++wave) {
+            qint64 lastFinish = 0;
+            for (size_t i = begin; i < begin + sizes[wave]; ++i)
+                lastFinish = std::max(lastFinish, finishedAt(i));
+            const size_t next = begin + sizes[wave];
+            for (size_t i = next; i < next + sizes[wave + 1]; ++i)
+                EXPECT_GE(started[i].atMs, lastFinish) << "wave " << wave + 1 << " overlaps the one before";
+            begin = next;
+        }
+        EXPECT_EQ(started.size(), begin + sizes.back());
+    }
+
     QTemporaryDir home;
     FakeEspnServer server;
     std::vector<Started> started;

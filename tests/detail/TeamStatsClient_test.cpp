@@ -66,50 +66,6 @@ class TeamStatsClientTest : public DetailTest {
 protected:
     TeamStatsClientTest() : pause(&server) { client.sleeper = pause.sleeper(); }
 
-    // Waits for the fetch while releasing every held answer as soon as the client can go no
-    // further; checks on the way that no more than one batch is ever started ahead of what ended.
-    void driveWaves(const Running& running, int total)
-    {
-        while (!running.finished()) {
-            ASSERT_TRUE(
-                waitUntil([&] { return server.heldCount() > 0 || running.finished() || pause.waiting(); }));
-            if (pause.waiting())
-                return;
-            int ended = 0;
-            for (const auto& request : server.requests())
-                ended += request.finishedMs >= 0 ? 1 : 0;
-            EXPECT_LE(int(started.size()), std::min(total, TeamStatsClient::batchSize * (ended / 8 + 1)))
-                << "a batch started before the previous one ended";
-            server.releaseHeld();
-        }
-    }
-
-    // The server's finish time of the request started as number i.
-    qint64 finishedAt(size_t i) const
-    {
-        for (const auto& request : server.requests()) {
-            if (request.path == started[i].path && request.finishedMs >= started[i].atMs)
-                return request.finishedMs;
-        }
-        return -1;
-    }
-
-    // Every start of a wave comes at or after every finish of the wave before.
-    void expectWaves(const std::vector<size_t>& sizes)
-    {
-        size_t begin = 0;
-        for (size_t wave = 0; wave + 1 < sizes.size(); ++wave) {
-            qint64 lastFinish = 0;
-            for (size_t i = begin; i < begin + sizes[wave]; ++i)
-                lastFinish = std::max(lastFinish, finishedAt(i));
-            const size_t next = begin + sizes[wave];
-            for (size_t i = next; i < next + sizes[wave + 1]; ++i)
-                EXPECT_GE(started[i].atMs, lastFinish) << "wave " << wave + 1 << " overlaps the one before";
-            begin = next;
-        }
-        EXPECT_EQ(started.size(), begin + sizes.back());
-    }
-
     TeamStatsClient client;
     HeldSleeper pause;
 };
@@ -227,7 +183,7 @@ TEST_F(TeamStatsClientTest, TwentyClubsGoInBatchesOfEightThatNeverOverlap)
         into->emplace(std::move(value));
     }(client.fetch(QStringLiteral("eng.1"), 2024, ids), result));
     EXPECT_EQ(started.size(), 8u); // the first batch goes out at once
-    driveWaves(running, 20);
+    driveWaves(running, 20, [&] { return pause.waiting(); });
     ASSERT_TRUE(running.finished());
 
     expectWaves({8, 8, 4});
@@ -253,7 +209,7 @@ TEST_F(TeamStatsClientTest, NineClubsGoAsEightAndOne)
     const Running running([](TeamStatsClient c) -> QCoro::Task<> {
         co_await c.fetch(QStringLiteral("eng.1"), 2024, numbered(1, 9));
     }(client));
-    driveWaves(running, 9);
+    driveWaves(running, 9, [&] { return pause.waiting(); });
     ASSERT_TRUE(running.finished());
     expectWaves({8, 1});
 }
