@@ -1,0 +1,257 @@
+// MatchStore costs measured against a baseline in the same run:
+// - construction from a full cache against reading and decoding the same month files bare;
+// - one idle timer cycle with a full cache against a bare pass over the matches;
+// - refreshing 12 stale months (four competitions of three months) against a server that answers
+//   each request after 100 ms, against the ideal of four rounds of 100 ms.
+#include "fake-espn/FakeEspnServer.h"
+#include "feed/MatchCache.h"
+#include "feed/MatchStore.h"
+#include "feed/SeasonStarts.h"
+#include "model/Catalog.h"
+#include "model/LocalCalendar.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kNow = 1773576000; // 2026-03-15 12:00 UTC
+
+Match benchMatch(const QString& leagueID, int index, double kickOff, bool withOdds)
+{
+    Match m;
+    m.id = leagueID + QLatin1Char('-') + QString::number(qint64(kickOff)) + QLatin1Char('-') +
+           QString::number(index);
+    m.leagueID = leagueID;
+    m.home = QStringLiteral("Home Team %1").arg(index);
+    m.away = QStringLiteral("Away Team %1").arg(index);
+    m.homeShort = QStringLiteral("HT%1").arg(index);
+    m.awayShort = QStringLiteral("AT%1").arg(index);
+    m.homeLogo = QStringLiteral("https://a.espncdn.com/i/teamlogos/soccer/500/%1.png").arg(100 + index);
+    m.awayLogo = QStringLiteral("https://a.espncdn.com/i/teamlogos/soccer/500/%1.png").arg(200 + index);
+    m.homeColor = QStringLiteral("c8102e");
+    m.awayColor = QStringLiteral("034694");
+    const bool played = kickOff < kNow;
+    if (played) {
+        m.homeScore = index % 4;
+        m.awayScore = index % 3;
+        m.homeWinner = *m.homeScore > *m.awayScore;
+        m.awayWinner = *m.awayScore > *m.homeScore;
+    }
+    m.state = played ? QStringLiteral("post") : QStringLiteral("pre");
+    m.detail = played ? QStringLiteral("FT") : QStringLiteral("未开始");
+    m.timestamp = kickOff;
+    m.date = QDateTime::fromSecsSinceEpoch(qint64(kickOff), QTimeZone::utc()).toString(Qt::ISODate);
+    m.venue = QStringLiteral("Stadium %1").arg(index);
+    m.round = QStringLiteral("第%1轮").arg(index / 10 + 1);
+    if (withOdds) {
+        MatchOdds odds;
+        odds.provider = QStringLiteral("DraftKings");
+        odds.details = QStringLiteral("HT -150");
+        odds.homeML = QStringLiteral("-150");
+        odds.drawML = QStringLiteral("+280");
+        odds.awayML = QStringLiteral("+400");
+        odds.totalLine = QStringLiteral("2.5");
+        odds.overOdds = QStringLiteral("-120");
+        odds.underOdds = QStringLiteral("+100");
+        m.odds = odds;
+    }
+    return m;
+}
+
+// Every catalogue competition, 24 months up to the current one: clubs 30 matches a month,
+// tournaments 48 in the months they are played and none in the others.
+void fillCache(const QString& directory)
+{
+    const MatchCache cache(directory);
+    const YearMonth current = YearMonth::of(kNow);
+    for (const Competition& competition : Catalog::all()) {
+        for (int back = 0; back < 24; ++back) {
+            const YearMonth month = current.adding(-back);
+            int count = 30;
+            if (competition.kind == Competition::Kind::tournament) {
+                const QList<int> months = competition.months.value_or(QList<int>{});
+                count = months.contains(int(month.month)) ? 48 : 0;
+            }
+            const double start = *LocalCalendar::seconds(QDate(int(month.year), int(month.month), 1));
+            QList<Match> matches;
+            for (int i = 0; i < count; ++i)
+                matches.append(benchMatch(competition.id, i, start + 3600.0 * (12 + 15 * i), i % 2 == 0));
+            cache.save(CachedMonth{competition.id, month.key(), kNow - 3600, matches});
+        }
+    }
+}
+
+MatchStore::Environment environment(const QString& root, const QString& cacheDir, double* clock)
+{
+    MatchStore::Environment env;
+    env.clock = [clock] { return *clock; };
+    env.settings = std::make_shared<QSettings>(root + QStringLiteral("/settings.conf"), QSettings::IniFormat);
+    env.cacheDirectory = cacheDir;
+    env.seedPath = root + QStringLiteral("/no-seed.json");
+    return env;
+}
+
+void BM_ConstructionFromFullCache(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    fillCache(cacheDir);
+    double clock = kNow;
+    qint64 bareNs = 0;
+    qint64 storeNs = 0;
+    qsizetype loaded = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<CachedMonth> months = MatchCache(cacheDir).loadAll();
+        bareNs += timer.nsecsElapsed();
+        benchmark::DoNotOptimize(months.size());
+
+        timer.restart();
+        MatchStore store(environment(root.path(), cacheDir, &clock));
+        storeNs += timer.nsecsElapsed();
+        loaded = store.matches().size();
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["store_per_bare"] = double(storeNs) / double(std::max<qint64>(bareNs, 1));
+    state.counters["matches_kept"] = double(loaded);
+}
+BENCHMARK(BM_ConstructionFromFullCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefreshTwelveStaleMonths(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    QDir().mkpath(cacheDir);
+    FakeEspnServer server;
+    qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
+    FakeEspnServer::Response answer = FakeEspnServer::Response::json(R"({"events":[]})");
+    answer.delayMs = 100;
+    server.setFallback([answer](const FakeEspnServer::Request&) { return answer; });
+    server.setRecording(false);
+
+    // Every season start is known, so the probe after each refresh sends nothing.
+    QMap<QString, SeasonStartRecord> records;
+    for (const Competition& competition : Catalog::active(2026)) {
+        const int year = Catalog::seasonStartYear(competition, kNow);
+        records.insert(SeasonStartRecord::key(competition.id, year), {competition.id, year, kNow - 1, kNow});
+    }
+    SeasonStartCache(cacheDir).save(records);
+
+    double clock = kNow;
+    MatchStore store(environment(root.path(), cacheDir, &clock));
+    const QStringList leagues{"eng.1", "esp.1", "ita.1", "ger.1"};
+    qint64 elapsedNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& league : leagues) {
+            for (const YearMonth& month : Catalog::months(*Catalog::byID(league), 2026, kNow))
+                QFile::remove(cacheDir + QLatin1Char('/') + league + QLatin1Char('_') + month.key() +
+                              ".json");
+        }
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& league : leagues) {
+            store.setSelectedID(league);
+            QCoro::waitFor(store.refresh(false));
+        }
+        elapsedNs += timer.nsecsElapsed();
+    }
+    const double ideal = 4 * 100e6 * double(state.iterations());
+    state.counters["elapsed_per_ideal"] = double(elapsedNs) / ideal;
+}
+BENCHMARK(BM_RefreshTwelveStaleMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A sleeper whose sleeps end when the benchmark wakes them.
+struct ManualSleeper {
+    std::vector<std::coroutine_handle<>> waiting;
+    struct Awaiter {
+        ManualSleeper* sleeper;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { sleeper->waiting.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
+    {
+        return [this](std::chrono::milliseconds) -> QCoro::Task<> { co_await Awaiter{this}; };
+    }
+    void wake()
+    {
+        auto woken = std::move(waiting);
+        waiting.clear();
+        for (auto handle : woken)
+            handle.resume();
+    }
+    ~ManualSleeper() { wake(); }
+};
+
+void BM_IdleTimerCycleWithFullCache(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    fillCache(cacheDir);
+    FakeEspnServer server;
+    qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
+    server.setFallback(
+        [](const FakeEspnServer::Request&) { return FakeEspnServer::Response::json(R"({"events":[]})"); });
+    server.setRecording(false);
+
+    ManualSleeper sleeper;
+    double clock = kNow;
+    MatchStore::Environment env = environment(root.path(), cacheDir, &clock);
+    env.sleep = sleeper.function();
+    MatchStore store(std::move(env));
+    bool refreshed = false;
+    QObject::connect(&store, &MatchStore::refreshFinished, &store, [&refreshed] { refreshed = true; });
+    store.start();
+    while (!refreshed)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+
+    qint64 cycleNs = 0;
+    qint64 bareNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        sleeper.wake(); // nothing live, last refresh recent: the cycle ends without waiting
+        cycleNs += timer.nsecsElapsed();
+
+        timer.restart();
+        qsizetype live = 0;
+        for (const Match& match : store.matches())
+            live += match.state == QLatin1String("in") ||
+                    (match.timestamp <= clock && clock - match.timestamp < 10800);
+        bareNs += timer.nsecsElapsed();
+        benchmark::DoNotOptimize(live);
+    }
+    state.counters["cycle_per_bare_pass"] = double(cycleNs) / double(std::max<qint64>(bareNs, 1));
+    state.counters["matches"] = double(store.matches().size());
+}
+BENCHMARK(BM_IdleTimerCycleWithFullCache)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,218 @@
+#pragma once
+#include "MatchCache.h"
+#include "SeasonStarts.h"
+#include "model/Competition.h"
+#include "model/Match.h"
+#include "model/YearMonth.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// A tournament whose final has been played this calendar year.
+struct Champion {
+    Competition competition;
+    Match final;
+    QString winner; // display names
+    QString loser;
+
+    const QString& id() const { return competition.id; }
+    // "2 - 1" in home-away order; empty when a score is missing.
+    QString scoreLine() const;
+    // "点球 4-3" when both shoot-out scores are known and one is above 0.
+    std::optional<QString> penaltyLine() const;
+    // "决赛 2 - 1 · 点球 4-3 · loser", leaving out the parts that are missing.
+    QString detailText() const;
+};
+
+// The widget's one state object: every known match, the selection, the user's settings and the
+// status of the last refresh. Lives on the main thread; every assignment to a published value
+// announces itself through its change signal, also when the value stays the same.
+class MatchStore : public QObject {
+    Q_OBJECT
+public:
+    // The outside world the store depends on; each empty member takes the real one.
+    struct Environment {
+        // Seconds since 1970; the system clock when empty.
+        std::function<double()> clock;
+        // The timer loop's wait; a Qt timer when empty.
+        std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+        // The user settings; QSettings("Scorelark", "Scorelark") when empty.
+        std::shared_ptr<QSettings> settings;
+        // The cache folder; the shared one (XDG data home) when empty.
+        std::optional<QString> cacheDirectory;
+        // The seed file to install; the installed one when empty.
+        std::optional<QString> seedPath;
+    };
+
+    // Reads the settings and the cache; touches no network.
+    explicit MatchStore(Environment environment = {}, QObject* parent = nullptr);
+    ~MatchStore() override;
+
+    // Published state.
+    const QList<Match>& matches() const { return m_matches; }
+    // Record key ("eng.1-2025") → start date in seconds since 1970.
+    const QMap<QString, double>& seasonStartDates() const { return m_seasonStartDates; }
+    const QSet<QString>& hiddenCompetitionIDs() const { return m_hiddenCompetitionIDs; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<double>& lastUpdated() const { return m_lastUpdated; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const std::optional<QString>& selectedID() const { return m_selectedID; }
+    double now() const { return m_now; }
+    bool isPinned() const { return m_isPinned; }
+    bool hasLoadedOnce() const { return m_hasLoadedOnce; }
+
+    // Assignments by the views.
+    void setSelectedID(std::optional<QString> id);
+    // Persists the value and calls the pin callback, also when it does not change.
+    void setPinned(bool pinned);
+    void setOnPinChanged(std::function<void(bool)> callback) { m_onPinChanged = std::move(callback); }
+
+    // Competitions offered as chips: active this year, not hidden, latest season start first.
+    QList<Competition> visibleCompetitions() const;
+    // The catalogue entry of the selection, whether visible or not.
+    std::optional<Competition> selectedCompetition() const;
+
+    // Settings. A hide that would leave no active competition visible is refused silently.
+    void setCompetitionVisible(const Competition& competition, bool visible);
+    void showAllCompetitions();
+    void setDefaultCompetition(const Competition& competition);
+
+    // The window (400 days back, 250 ahead, both ends included), first copy of each id, kick-off
+    // order (stable). Every writer of matches() applies it.
+    static QList<Match> relevant(QList<Match> matches, double now);
+
+    // Derived lists and labels, computed from the store's state and its clock on every call.
+    // The lists cover the selected competition, or every visible one when none is selected.
+    bool selectedHasMatches() const;
+    qint64 liveCount() const;
+    bool hasLive() const;
+    QList<Match> liveMatches() const;
+    QList<Match> upcomingMatches() const;  // at most 12, earliest first
+    QList<Match> resultMatches() const;    // at most 12, latest first
+    QList<Match> oddsMatches() const;      // at most 14
+    QList<Match> otherOddsMatches() const; // at most 6, from the competitions not covered
+    QString footerText() const;
+    QString yearText() const;
+    QString seasonText() const;
+    QString seasonLabel(const std::optional<Competition>& competition) const;
+    QString standingsSeasonLabel(const Competition& competition) const;
+
+    // Tournaments whose final was played this year, newest final first; hidden ones included.
+    QList<Champion> champions() const;
+    // All champions with nothing selected, else the selected competition's (at most one).
+    QList<Champion> displayedChampions() const;
+
+    // The full refresh of the selected competition. A call while one runs returns at once and
+    // is folded into one unforced follow-up.
+    QCoro::Task<> refresh(bool force);
+    // Start a refresh after the caller returns: forced, and unforced.
+    void manualRefresh();
+    void selectionDidChange();
+    // Starts the 30-second timer loop and a first unforced refresh.
+    void start();
+
+signals:
+    void matchesChanged();
+    void seasonStartDatesChanged();
+    void hiddenCompetitionIDsChanged();
+    void isLoadingChanged();
+    void lastUpdatedChanged();
+    void errorMessageChanged();
+    void selectedIDChanged();
+    void nowChanged();
+    void isPinnedChanged();
+    void hasLoadedOnceChanged();
+    // After the end steps of every refresh that ran (not after a call that was folded).
+    void refreshFinished();
+
+private:
+    struct FetchJob {
+        QString leagueID;
+        YearMonth month;
+    };
+    struct FetchOutcome {
+        FetchJob job;
+        std::optional<QList<Match>> matches; // absent when the fetch failed
+        std::optional<QString> error;
+    };
+
+    struct DayJob {
+        QString leagueID;
+        double day = 0;
+    };
+    struct DayOutcome {
+        QString leagueID;
+        std::optional<QList<Match>> matches; // absent when the fetch failed
+    };
+
+    static QCoro::Task<QList<FetchOutcome>> run(QList<FetchJob> jobs);
+    static QCoro::Task<QList<DayOutcome>> runDay(QList<DayJob> jobs);
+    QCoro::Task<> refreshLiveIfNeeded();
+    bool needsLivePolling() const;
+    bool isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const;
+    QSet<QString> allowedLeagueIDs() const;
+    // Allowed (or, with allowed false, not allowed) matches in one state, kick-off order, capped.
+    QList<Match> pick(bool allowed, const QString& state, bool withOdds, bool latestFirst,
+                      qsizetype cap) const;
+    static QCoro::Task<FetchOutcome> fetch(FetchJob job);
+    QCoro::Task<> refreshSeasonStarts();
+    void finishRefresh();
+    void spawnRefresh(bool force);
+    void startTimer();
+
+    void loadCachedData();
+    void ensureSelection();
+    double seasonStartDate(const Competition& competition) const;
+    QString defaultCompetitionID() const;
+    void writeHiddenIDs();
+    void writeSetting(const QString& key, const QVariant& value);
+    int yearOf(double time) const;
+
+    void assignMatches(QList<Match> matches);
+    void assignSeasonStartDates(QMap<QString, double> dates);
+    void assignHiddenCompetitionIDs(QSet<QString> ids);
+    void assignIsLoading(bool loading);
+    void assignLastUpdated(std::optional<double> time);
+    void assignErrorMessage(std::optional<QString> text);
+    void assignSelectedID(std::optional<QString> id);
+    void assignNow(double time);
+    void assignHasLoadedOnce(bool loaded);
+
+    // Published.
+    QList<Match> m_matches;
+    QMap<QString, double> m_seasonStartDates;
+    QSet<QString> m_hiddenCompetitionIDs;
+    bool m_isLoading = false;
+    std::optional<double> m_lastUpdated;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_selectedID;
+    double m_now = 0;
+    bool m_isPinned = false;
+    bool m_hasLoadedOnce = false;
+
+    // Not published.
+    std::function<void(bool)> m_onPinChanged;
+    std::function<double()> m_clock;
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> m_sleep;
+    std::shared_ptr<QSettings> m_settings;
+    MatchCache m_cache;
+    SeasonStartStore* m_seasonStartStore = nullptr; // child
+    bool m_isRefreshing = false;
+    bool m_refreshAgain = false;
+    bool m_isPollingLive = false;
+    int m_refreshYear = 0;
+    std::optional<double> m_lastFullRefresh;
+    // The running timer loop checks this token; a new loop or the destructor replaces it.
+    std::shared_ptr<bool> m_timerToken;
+};

@@ -1,0 +1,116 @@
+// scorelark-cli refresh LEAGUE [--force] [--now EPOCH], run as a separate program against the fake
+// server, with the same data and config folders a widget would use.
+#include "StoreSandbox.h"
+
+#include <QProcess>
+
+using namespace Sandbox;
+using Server = FakeEspnServer;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program while this process's event loop keeps serving its requests.
+Outcome runCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/scorelark-cli"), args);
+    Outcome outcome;
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000) ||
+        process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    outcome.exitCode = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+QJsonObject printed(const Outcome& outcome)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(outcome.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << outcome.out.toStdString();
+    return document.object();
+}
+
+const QString kNowText = QString::number(qint64(kNow));
+
+} // namespace
+
+TEST(CliRefresh, RefreshesOneLeagueAndPrintsTheStoreAfterTheProbe)
+{
+    Sandbox::Sandbox box;
+    box.writeMonth("esp.1", "202603", kNow - 100, {match("e1", "esp.1", kNow + 3600)});
+    box.server.route(monthRoute("eng.1", "202602"),
+                     Server::Response::json(scoreboard({event("a", kNow - 20 * kDay, "post")})));
+    box.server.route(monthRoute("eng.1", "202603"), Server::Response::withStatus(500));
+    box.server.route(monthRoute("eng.1", "202604"), Server::Response::json(scoreboard({})));
+    box.server.setFallback([](const Server::Request& request) {
+        if (request.path.contains("/eng.1/") && request.queryValue("limit") == "1")
+            return Server::Response::json(R"({"events":[{"date":"2025-08-15T19:00Z"}]})");
+        return Server::Response::json(R"({"events":[]})");
+    });
+
+    const Outcome outcome = runCli({"refresh", "eng.1", "--now", kNowText});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QJsonObject out = printed(outcome);
+    EXPECT_EQ(out.keys(), (QStringList{"errorMessage", "lastUpdated", "matches"}));
+    EXPECT_EQ(out["errorMessage"].toString(), QString::fromUtf8("网络不稳定，部分数据来自缓存"));
+    EXPECT_EQ(out["lastUpdated"].toDouble(), kNow);
+    const std::optional<QList<Match>> matches = matchesFromJson(out["matches"]);
+    ASSERT_TRUE(matches);
+    EXPECT_EQ(ids(*matches), (QStringList{"a", "e1"}));
+    EXPECT_EQ(matches->first().leagueID, "eng.1");
+
+    // It used the widget's cache folder, and waited for the probe it started.
+    EXPECT_TRUE(MatchCache(box.cacheDir()).load("eng.1", "202602"));
+    const std::optional<QMap<QString, SeasonStartRecord>> starts = SeasonStartCache(box.cacheDir()).load();
+    ASSERT_TRUE(starts);
+    EXPECT_TRUE(starts->contains("eng.1-2025"));
+}
+
+TEST(CliRefresh, ForceFetchesTheFreshCurrentMonthAndNothingFailedIsNull)
+{
+    Sandbox::Sandbox box;
+    for (const char* key : {"202602", "202603", "202604"})
+        box.writeMonth("eng.1", key, kNow - 10, {});
+    box.server.route(monthRoute("eng.1", "202603"),
+                     Server::Response::json(scoreboard({event("m", kNow + 60)})));
+
+    const Outcome outcome = runCli({"refresh", "eng.1", "--force", "--now", kNowText});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QJsonObject out = printed(outcome);
+    EXPECT_TRUE(out["errorMessage"].isNull());
+    EXPECT_EQ(out["lastUpdated"].toDouble(), kNow);
+    EXPECT_EQ(box.monthRequests(), QStringList{"202603"});
+    EXPECT_EQ(out["matches"].toArray().size(), 1);
+}
+
+TEST(CliRefresh, AnythingButOneCatalogueLeagueIsAUsageError)
+{
+    Sandbox::Sandbox box;
+    const QList<QStringList> cases{
+        {"refresh"},
+        {"refresh", "not.a.league"},
+        {"refresh", "eng.1", "esp.1"},
+        {"refresh", "eng.1", "--now", "soon"},
+        {"refresh", "eng.1", "--now", "1e300"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome outcome = runCli(args);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_TRUE(outcome.err.startsWith("usage: scorelark-cli refresh LEAGUE"));
+    }
+    EXPECT_TRUE(box.server.requests().isEmpty());
+}

@@ -1,0 +1,274 @@
+#pragma once
+// A store under test: temporary data and config folders, the fake ESPN server standing in for the
+// site API, a clock the test sets, and small builders for matches, month files and scoreboards.
+#include "fake-espn/FakeEspnServer.h"
+#include "feed/MatchCache.h"
+#include "feed/MatchStore.h"
+#include "support/Wait.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUuid>
+#include <coroutine>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace Sandbox {
+
+// 2026-03-15 12:00 UTC: eng.1 plans 202602, 202603 and 202604.
+inline constexpr double kNow = 1773576000;
+inline constexpr double kDay = 86400;
+
+inline Match match(const QString& id, const QString& leagueID, double timestamp,
+                   const QString& state = QStringLiteral("pre"))
+{
+    Match m;
+    m.id = id;
+    m.leagueID = leagueID;
+    m.home = QStringLiteral("Home ") + id;
+    m.away = QStringLiteral("Away ") + id;
+    m.homeShort = QStringLiteral("H") + id;
+    m.awayShort = QStringLiteral("A") + id;
+    m.state = state;
+    m.detail = QStringLiteral("未开始");
+    m.timestamp = timestamp;
+    m.date = QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
+    return m;
+}
+
+inline QStringList ids(const QList<Match>& matches)
+{
+    QStringList out;
+    for (const Match& m : matches)
+        out << m.id;
+    return out;
+}
+
+// One scoreboard event as the service sends it.
+inline QJsonObject event(const QString& id, double timestamp, const QString& state = QStringLiteral("pre"))
+{
+    const QString date =
+        QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
+    const QJsonArray competitors{
+        QJsonObject{{"homeAway", "home"}, {"team", QJsonObject{{"displayName", "Home " + id}}}},
+        QJsonObject{{"homeAway", "away"}, {"team", QJsonObject{{"displayName", "Away " + id}}}},
+    };
+    return QJsonObject{
+        {"id", id},
+        {"date", date},
+        {"competitions",
+         QJsonArray{QJsonObject{{"competitors", competitors},
+                                {"status", QJsonObject{{"type", QJsonObject{{"state", state}}}}}}}}};
+}
+
+inline QByteArray scoreboard(const QJsonArray& events)
+{
+    return QJsonDocument(QJsonObject{{"events", events}}).toJson(QJsonDocument::Compact);
+}
+
+inline QString monthPath(const QString& leagueID)
+{
+    return QStringLiteral("/apis/site/v2/sports/soccer/") + leagueID + QStringLiteral("/scoreboard");
+}
+
+inline QString monthRoute(const QString& leagueID, const QString& dates)
+{
+    return monthPath(leagueID) + QStringLiteral("?dates=") + dates + QStringLiteral("&limit=300");
+}
+
+struct Sandbox {
+    using Server = FakeEspnServer;
+
+    QTemporaryDir data;
+    QTemporaryDir config;
+    Server server;
+    double clock = kNow;
+    QString settingsPath;
+    // Month requests (limit=300) open right now and the most ever open at once.
+    int monthsOpen = 0;
+    int monthsPeak = 0;
+
+    Sandbox()
+    {
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
+        settingsPath = config.path() + QStringLiteral("/Scorelark/Scorelark.conf");
+        // The season-start probe finds nothing unless a test says otherwise.
+        server.setFallback([](const Server::Request& request) {
+            if (request.queryValue(QStringLiteral("limit")) == QLatin1String("1"))
+                return Server::Response::json(R"({"events":[]})");
+            return Server::Response::withStatus(404);
+        });
+        QObject::connect(&server, &Server::requestArrived, [this](const Server::Request& r) {
+            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("300"))
+                monthsPeak = std::max(monthsPeak, ++monthsOpen);
+        });
+        QObject::connect(&server, &Server::requestFinished, [this](const Server::Request& r) {
+            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("300"))
+                --monthsOpen;
+        });
+    }
+
+    QString cacheDir() const { return data.path() + QStringLiteral("/Scorelark/Cache"); }
+
+    // Settings read from the file on disk: a copy under a name this process has never opened,
+    // so nothing comes from QSettings' in-process cache.
+    std::shared_ptr<QSettings> settingsFromDisk()
+    {
+        const QString copy = config.path() + QStringLiteral("/restart-") +
+                             QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".conf");
+        if (QFile::exists(settingsPath)) {
+            EXPECT_TRUE(QFile::copy(settingsPath, copy));
+        }
+        settingsPath = copy;
+        return std::make_shared<QSettings>(copy, QSettings::IniFormat);
+    }
+
+    MatchStore::Environment environment()
+    {
+        MatchStore::Environment env;
+        env.clock = [this] { return clock; };
+        env.settings = std::make_shared<QSettings>(settingsPath, QSettings::IniFormat);
+        env.cacheDirectory = cacheDir();
+        env.seedPath = data.path() + QStringLiteral("/no-seed.json");
+        return env;
+    }
+
+    std::unique_ptr<MatchStore> store(MatchStore::Environment env)
+    {
+        return std::make_unique<MatchStore>(std::move(env));
+    }
+    std::unique_ptr<MatchStore> store() { return store(environment()); }
+
+    void writeMonth(const QString& leagueID, const QString& key, double fetchedAt,
+                    const QList<Match>& matches)
+    {
+        MatchCache(cacheDir()).save(CachedMonth{leagueID, key, fetchedAt, matches});
+        ASSERT_TRUE(QFile::exists(monthFile(leagueID, key)));
+    }
+
+    QString monthFile(const QString& leagueID, const QString& key) const
+    {
+        return cacheDir() + QLatin1Char('/') + leagueID + QLatin1Char('_') + key + QStringLiteral(".json");
+    }
+
+    // The "dates" of every month request so far, in arrival order.
+    QStringList monthRequests() const
+    {
+        QStringList dates;
+        for (const Server::Request& r : server.requests()) {
+            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("300"))
+                dates << r.queryValue(QStringLiteral("dates"));
+        }
+        return dates;
+    }
+
+    QList<Server::Request> probeRequests() const
+    {
+        QList<Server::Request> out;
+        for (const Server::Request& r : server.requests()) {
+            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("1"))
+                out << r;
+        }
+        return out;
+    }
+};
+
+// Counts the emissions of one signal while it lives.
+class SignalCount {
+public:
+    template <class Object, class Signal> SignalCount(Object* object, Signal signal)
+    {
+        QObject::connect(object, signal, &m_context, [this] { ++m_count; });
+    }
+    int count() const { return m_count; }
+
+private:
+    QObject m_context;
+    int m_count = 0;
+};
+
+// A sleeper whose sleeps end only when the test says so.
+class ManualSleeper {
+public:
+    ManualSleeper() = default;
+    ManualSleeper(const ManualSleeper&) = delete;
+    ManualSleeper& operator=(const ManualSleeper&) = delete;
+    // Loops still asleep see a dead store or a stopped loop and end.
+    ~ManualSleeper() { wake(); }
+
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
+    {
+        return [this](std::chrono::milliseconds interval) -> QCoro::Task<> {
+            asked.push_back(interval);
+            co_await Awaiter{this};
+        };
+    }
+
+    int sleeping() const { return int(m_waiting.size()); }
+    // Ends every sleep now; the woken loops run until their next suspension.
+    void wake()
+    {
+        auto waiting = std::move(m_waiting);
+        m_waiting.clear();
+        for (auto handle : waiting)
+            handle.resume();
+    }
+
+    std::vector<std::chrono::milliseconds> asked;
+
+private:
+    struct Awaiter {
+        ManualSleeper* sleeper;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { sleeper->m_waiting.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Runs a refresh to its end, and the season-start probe it starts.
+inline void refreshAndSettle(MatchStore& store, bool force = false)
+{
+    int published = 0;
+    const auto connection =
+        QObject::connect(&store, &MatchStore::seasonStartDatesChanged, [&published] { ++published; });
+    QCoro::waitFor(store.refresh(force));
+    EXPECT_TRUE(waitUntil([&] { return published > 0; }));
+    QObject::disconnect(connection);
+}
+
+} // namespace Sandbox

@@ -1,0 +1,62 @@
+#include "Cli.h"
+#include "feed/MatchStore.h"
+#include "model/Catalog.h"
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+const char* const refreshUsage = "refresh LEAGUE [--force] [--now EPOCH]";
+
+int run(const QStringList& arguments)
+{
+    QStringList args = arguments;
+    std::optional<double> given;
+    const bool force = Cli::takeFlag(args, QStringLiteral("--force"));
+    if (!Cli::takeNumber(args, QStringLiteral("--now"), given) || args.size() != 1)
+        return Cli::usage(refreshUsage);
+    // Only instants whose milliseconds fit the calendar's integer clock.
+    if (given && !(std::isfinite(*given) && std::fabs(*given) < 9.0e15))
+        return Cli::usage(refreshUsage);
+    const QString league = args.first();
+    if (!Catalog::byID(league))
+        return Cli::usage(refreshUsage);
+
+    // The same cache folder, settings and service addresses as the widget.
+    MatchStore::Environment environment;
+    if (given)
+        environment.clock = [now = *given] { return now; };
+    MatchStore store(std::move(environment));
+    store.setSelectedID(league);
+
+    // The probe starts after the refresh returns; wait for it to publish its dates.
+    bool probed = false;
+    QEventLoop loop;
+    QObject::connect(&store, &MatchStore::seasonStartDatesChanged, &loop, [&] {
+        probed = true;
+        loop.quit();
+    });
+    QCoro::waitFor(store.refresh(force));
+    if (!probed)
+        loop.exec();
+
+    QJsonArray matches;
+    for (const Match& match : store.matches())
+        matches.append(toJson(match));
+    const auto& error = store.errorMessage();
+    const auto& updated = store.lastUpdated();
+    Cli::print(QJsonObject{
+        {QStringLiteral("errorMessage"), error ? QJsonValue(*error) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("lastUpdated"), updated ? QJsonValue(*updated) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("matches"), matches},
+    });
+    return 0;
+}
+
+} // namespace
+
+SCORELARK_CLI_COMMAND(refresh, "refresh", refreshUsage, run);
