@@ -1,24 +1,13 @@
 #include "NewsArticle.h"
 
 #include "StrictJson.h"
+#include "model/Hash.h"
 #include "model/Text.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
 
 namespace {
-
-bool same(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || Text::same(*a, *b);
-}
-
-size_t combine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
 
 size_t hashText(const std::optional<QString>& text)
 {
@@ -36,21 +25,21 @@ void put(QJsonObject& out, const char* key, const std::optional<QString>& value)
 bool operator==(const NewsArticle& a, const NewsArticle& b)
 {
     return Text::same(a.id, b.id) && Text::same(a.leagueID, b.leagueID) &&
-           Text::same(a.headline, b.headline) && same(a.description, b.description) &&
-           a.published == b.published && same(a.imageURL, b.imageURL) && same(a.link, b.link) &&
-           same(a.byline, b.byline);
+           Text::same(a.headline, b.headline) && Text::same(a.description, b.description) &&
+           a.published == b.published && Text::same(a.imageURL, b.imageURL) && Text::same(a.link, b.link) &&
+           Text::same(a.byline, b.byline);
 }
 
 size_t qHash(const NewsArticle& article, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(article.id));
-    h = combine(h, Text::hash(article.leagueID));
-    h = combine(h, Text::hash(article.headline));
-    h = combine(h, hashText(article.description));
-    h = combine(h, article.published ? ::qHash(*article.published) + 1 : 0);
-    h = combine(h, hashText(article.imageURL));
-    h = combine(h, hashText(article.link));
-    return combine(h, hashText(article.byline));
+    size_t h = Hash::combine(seed, Text::hash(article.id));
+    h = Hash::combine(h, Text::hash(article.leagueID));
+    h = Hash::combine(h, Text::hash(article.headline));
+    h = Hash::combine(h, hashText(article.description));
+    h = Hash::combine(h, article.published ? ::qHash(*article.published) + 1 : 0);
+    h = Hash::combine(h, hashText(article.imageURL));
+    h = Hash::combine(h, hashText(article.link));
+    return Hash::combine(h, hashText(article.byline));
 }
 
 QJsonObject toJson(const NewsArticle& article)

@@ -1,20 +1,12 @@
 #include "PlayerLeaderCategory.h"
 
 #include "StrictJson.h"
+#include "model/Hash.h"
 #include "model/Text.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <algorithm>
-
-namespace {
-
-size_t combine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
-
-} // namespace
 
 double PlayerLeaderEntry::value(PlayerStatCategory category) const
 {
@@ -34,21 +26,21 @@ bool operator==(const PlayerLeaderCategory& a, const PlayerLeaderCategory& b)
 
 size_t qHash(const PlayerLeaderEntry& entry, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(entry.id));
-    h = combine(h, Text::hash(entry.teamID));
-    h = combine(h, ::qHash(entry.matches));
+    size_t h = Hash::combine(seed, Text::hash(entry.id));
+    h = Hash::combine(h, Text::hash(entry.teamID));
+    h = Hash::combine(h, ::qHash(entry.matches));
     // Order-free over the map, like its equality.
     size_t values = 0;
     for (auto it = entry.values.begin(); it != entry.values.end(); ++it)
-        values += combine(::qHash(it.key()), ::qHash(it.value()));
-    return combine(h, values);
+        values += Hash::combine(::qHash(it.key()), ::qHash(it.value()));
+    return Hash::combine(h, values);
 }
 
 size_t qHash(const PlayerLeaderCategory& category, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(category.id));
+    size_t h = Hash::combine(seed, Text::hash(category.id));
     for (const PlayerLeaderEntry& entry : category.entries)
-        h = combine(h, qHash(entry));
+        h = Hash::combine(h, qHash(entry));
     return h;
 }
 

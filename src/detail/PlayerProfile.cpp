@@ -1,37 +1,22 @@
 #include "PlayerProfile.h"
 
 #include "StrictJson.h"
+#include "model/Hash.h"
 #include "model/Text.h"
-
-namespace {
-
-bool same(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || Text::same(*a, *b);
-}
-
-size_t combine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
-
-} // namespace
 
 bool operator==(const PlayerProfile& a, const PlayerProfile& b)
 {
     return Text::same(a.id, b.id) && Text::same(a.name, b.name) && Text::same(a.shortName, b.shortName) &&
-           same(a.position, b.position) && same(a.jersey, b.jersey);
+           Text::same(a.position, b.position) && Text::same(a.jersey, b.jersey);
 }
 
 size_t qHash(const PlayerProfile& profile, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(profile.id));
-    h = combine(h, Text::hash(profile.name));
-    h = combine(h, Text::hash(profile.shortName));
-    h = combine(h, profile.position ? Text::hash(*profile.position) + 1 : 0);
-    return combine(h, profile.jersey ? Text::hash(*profile.jersey) + 1 : 0);
+    size_t h = Hash::combine(seed, Text::hash(profile.id));
+    h = Hash::combine(h, Text::hash(profile.name));
+    h = Hash::combine(h, Text::hash(profile.shortName));
+    h = Hash::combine(h, profile.position ? Text::hash(*profile.position) + 1 : 0);
+    return Hash::combine(h, profile.jersey ? Text::hash(*profile.jersey) + 1 : 0);
 }
 
 QJsonObject toJson(const PlayerProfile& profile)

@@ -1,24 +1,13 @@
 #include "StandingGroup.h"
 
 #include "StrictJson.h"
+#include "model/Hash.h"
 #include "model/Text.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
 
 namespace {
-
-bool same(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || Text::same(*a, *b);
-}
-
-size_t combine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
 
 std::optional<StandingRow> readRow(const JsonReader& in)
 {
@@ -46,7 +35,7 @@ std::optional<StandingRow> readRow(const JsonReader& in)
 bool operator==(const StandingRow& a, const StandingRow& b)
 {
     return Text::same(a.id, b.id) && a.rank == b.rank && Text::same(a.team, b.team) &&
-           Text::same(a.teamShort, b.teamShort) && same(a.logo, b.logo) && a.played == b.played &&
+           Text::same(a.teamShort, b.teamShort) && Text::same(a.logo, b.logo) && a.played == b.played &&
            a.wins == b.wins && a.draws == b.draws && a.losses == b.losses && a.goalsFor == b.goalsFor &&
            a.goalsAgainst == b.goalsAgainst && Text::same(a.goalDiff, b.goalDiff) && a.points == b.points;
 }
@@ -58,23 +47,23 @@ bool operator==(const StandingGroup& a, const StandingGroup& b)
 
 size_t qHash(const StandingRow& row, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(row.id));
-    h = combine(h, ::qHash(row.rank));
-    h = combine(h, Text::hash(row.team));
-    h = combine(h, Text::hash(row.teamShort));
-    h = combine(h, row.logo ? Text::hash(*row.logo) + 1 : 0);
+    size_t h = Hash::combine(seed, Text::hash(row.id));
+    h = Hash::combine(h, ::qHash(row.rank));
+    h = Hash::combine(h, Text::hash(row.team));
+    h = Hash::combine(h, Text::hash(row.teamShort));
+    h = Hash::combine(h, row.logo ? Text::hash(*row.logo) + 1 : 0);
     for (const qint64 n : {row.played, row.wins, row.draws, row.losses, row.goalsFor, row.goalsAgainst})
-        h = combine(h, ::qHash(n));
-    h = combine(h, Text::hash(row.goalDiff));
-    return combine(h, ::qHash(row.points));
+        h = Hash::combine(h, ::qHash(n));
+    h = Hash::combine(h, Text::hash(row.goalDiff));
+    return Hash::combine(h, ::qHash(row.points));
 }
 
 size_t qHash(const StandingGroup& group, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(group.id));
-    h = combine(h, Text::hash(group.title));
+    size_t h = Hash::combine(seed, Text::hash(group.id));
+    h = Hash::combine(h, Text::hash(group.title));
     for (const StandingRow& row : group.rows)
-        h = combine(h, qHash(row));
+        h = Hash::combine(h, qHash(row));
     return h;
 }
 

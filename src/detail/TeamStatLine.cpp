@@ -1,22 +1,12 @@
 #include "TeamStatLine.h"
 
 #include "StrictJson.h"
+#include "model/Hash.h"
 #include "model/Text.h"
 
 #include <QHashFunctions>
 
 namespace {
-
-size_t combine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
-
-template <class T> size_t hashOptional(size_t seed, const std::optional<T>& value)
-{
-    seed = combine(seed, value.has_value());
-    return value ? combine(seed, ::qHash(*value)) : seed;
-}
 
 template <class T> void put(QJsonObject& out, const char* key, const std::optional<T>& value)
 {
@@ -36,13 +26,13 @@ bool operator==(const TeamStatLine& a, const TeamStatLine& b)
 
 size_t qHash(const TeamStatLine& line, size_t seed)
 {
-    size_t h = combine(seed, Text::hash(line.teamID));
-    h = combine(h, ::qHash(line.played));
-    h = combine(h, ::qHash(line.goals));
-    h = hashOptional(h, line.goalsAgainst);
+    size_t h = Hash::combine(seed, Text::hash(line.teamID));
+    h = Hash::combine(h, ::qHash(line.played));
+    h = Hash::combine(h, ::qHash(line.goals));
+    h = Hash::optional(h, line.goalsAgainst);
     for (const auto* value : {&line.xgPerGame, &line.xgaPerGame, &line.shotsPerGame,
                               &line.shotsOnTargetPerGame, &line.possession})
-        h = hashOptional(h, *value);
+        h = Hash::optional(h, *value);
     return h;
 }
 

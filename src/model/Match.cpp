@@ -1,5 +1,6 @@
 #include "Match.h"
 
+#include "Hash.h"
 #include "Text.h"
 
 #include <QHashFunctions>
@@ -36,33 +37,15 @@ constexpr std::array<OddsField, 20> oddsFields{{
     {QLatin1String("openUnderOdds"), &MatchOdds::openUnderOdds},
 }};
 
-bool same(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || Text::same(*a, *b);
-}
-
-size_t combine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
-
 size_t hashText(size_t seed, const QString& text)
 {
-    return combine(seed, Text::hash(text));
+    return Hash::combine(seed, Text::hash(text));
 }
 
 size_t hashText(size_t seed, const std::optional<QString>& text)
 {
-    seed = combine(seed, text.has_value());
+    seed = Hash::combine(seed, text.has_value());
     return text ? hashText(seed, *text) : seed;
-}
-
-size_t hashInteger(size_t seed, const std::optional<qint64>& value)
-{
-    seed = combine(seed, value.has_value());
-    return value ? combine(seed, qHash(*value)) : seed;
 }
 
 // Reads one object strictly; the first bad value clears `ok` and later reads do nothing.
@@ -167,7 +150,7 @@ void insert(QJsonObject& object, QLatin1String key, const std::optional<qint64>&
 bool operator==(const MatchOdds& a, const MatchOdds& b)
 {
     for (const OddsField& field : oddsFields) {
-        if (!same(a.*field.member, b.*field.member))
+        if (!Text::same(a.*field.member, b.*field.member))
             return false;
     }
     return true;
@@ -177,12 +160,12 @@ bool operator==(const Match& a, const Match& b)
 {
     return Text::same(a.id, b.id) && Text::same(a.leagueID, b.leagueID) && Text::same(a.home, b.home) &&
            Text::same(a.away, b.away) && Text::same(a.homeShort, b.homeShort) &&
-           Text::same(a.awayShort, b.awayShort) && same(a.homeLogo, b.homeLogo) &&
-           same(a.awayLogo, b.awayLogo) && same(a.homeColor, b.homeColor) && same(a.awayColor, b.awayColor) &&
+           Text::same(a.awayShort, b.awayShort) && Text::same(a.homeLogo, b.homeLogo) &&
+           Text::same(a.awayLogo, b.awayLogo) && Text::same(a.homeColor, b.homeColor) && Text::same(a.awayColor, b.awayColor) &&
            a.homeScore == b.homeScore && a.awayScore == b.awayScore && a.homeShootout == b.homeShootout &&
            a.awayShootout == b.awayShootout && a.homeWinner == b.homeWinner && a.awayWinner == b.awayWinner &&
            Text::same(a.state, b.state) && Text::same(a.detail, b.detail) && Text::same(a.date, b.date) &&
-           a.timestamp == b.timestamp && same(a.venue, b.venue) && same(a.round, b.round) && a.odds == b.odds;
+           a.timestamp == b.timestamp && Text::same(a.venue, b.venue) && Text::same(a.round, b.round) && a.odds == b.odds;
 }
 
 size_t qHash(const MatchOdds& odds, size_t seed)
@@ -204,20 +187,20 @@ size_t qHash(const Match& m, size_t seed)
     seed = hashText(seed, m.awayLogo);
     seed = hashText(seed, m.homeColor);
     seed = hashText(seed, m.awayColor);
-    seed = hashInteger(seed, m.homeScore);
-    seed = hashInteger(seed, m.awayScore);
-    seed = hashInteger(seed, m.homeShootout);
-    seed = hashInteger(seed, m.awayShootout);
-    seed = combine(seed, m.homeWinner);
-    seed = combine(seed, m.awayWinner);
+    seed = Hash::optional(seed, m.homeScore);
+    seed = Hash::optional(seed, m.awayScore);
+    seed = Hash::optional(seed, m.homeShootout);
+    seed = Hash::optional(seed, m.awayShootout);
+    seed = Hash::combine(seed, m.homeWinner);
+    seed = Hash::combine(seed, m.awayWinner);
     seed = hashText(seed, m.state);
     seed = hashText(seed, m.detail);
     seed = hashText(seed, m.date);
-    seed = combine(seed, qHash(m.timestamp + 0.0)); // -0 and 0 are equal, so they hash alike
+    seed = Hash::combine(seed, qHash(m.timestamp + 0.0)); // -0 and 0 are equal, so they hash alike
     seed = hashText(seed, m.venue);
     seed = hashText(seed, m.round);
-    seed = combine(seed, m.odds.has_value());
-    return m.odds ? combine(seed, qHash(*m.odds)) : seed;
+    seed = Hash::combine(seed, m.odds.has_value());
+    return m.odds ? Hash::combine(seed, qHash(*m.odds)) : seed;
 }
 
 QJsonObject toJson(const MatchOdds& odds)

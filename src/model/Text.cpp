@@ -33,6 +33,13 @@ bool same(const QString& a, const QString& b)
     return canonical(a) == canonical(b);
 }
 
+bool same(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || same(*a, *b);
+}
+
 size_t hash(const QString& text, size_t seed)
 {
     return qHash(canonical(text), seed);
