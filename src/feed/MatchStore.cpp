@@ -470,7 +470,9 @@ QCoro::Task<> MatchStore::refresh(bool force)
         }
     }
 
-    const QList<FetchOutcome> outcomes = co_await run(std::move(jobs));
+    // Tasks are named: GCC 12 can destroy temporaries of a co_await expression twice.
+    QCoro::Task<QList<FetchOutcome>> fetching = run(std::move(jobs));
+    const QList<FetchOutcome> outcomes = co_await fetching;
     if (!self)
         co_return;
 
@@ -541,7 +543,8 @@ QCoro::Task<QList<MatchStore::FetchOutcome>> MatchStore::run(QList<FetchJob> job
         co_return {};
     auto outcomes = std::make_shared<QList<FetchOutcome>>();
     auto child = [outcomes](FetchJob job) -> QCoro::Task<> {
-        FetchOutcome outcome = co_await fetch(std::move(job));
+        QCoro::Task<FetchOutcome> fetching = fetch(std::move(job));
+        FetchOutcome outcome = co_await fetching;
         outcomes->append(std::move(outcome));
     };
     // Named arguments only: GCC 12 can destroy temporaries of a co_await expression twice.
@@ -556,7 +559,8 @@ QCoro::Task<MatchStore::FetchOutcome> MatchStore::fetch(FetchJob job)
 {
     const ESPNClient client = ESPNClient::standard();
     const QString dates = job.month.key();
-    Result<QList<Match>> result = co_await client.fetch(job.leagueID, dates);
+    QCoro::Task<Result<QList<Match>>> fetching = client.fetch(job.leagueID, dates);
+    Result<QList<Match>> result = co_await fetching;
     if (result.ok())
         co_return FetchOutcome{std::move(job), std::move(result).value(), std::nullopt};
     co_return FetchOutcome{std::move(job), std::nullopt, result.error().description()};
@@ -571,7 +575,8 @@ QCoro::Task<> MatchStore::refreshSeasonStarts()
                                            Catalog::seasonStartMonths(competition)});
     }
     QPointer<SeasonStartStore> seasonStarts(m_seasonStartStore);
-    QMap<QString, double> dates = co_await seasonStarts->ensure(std::move(requests));
+    QCoro::Task<QMap<QString, double>> probing = seasonStarts->ensure(std::move(requests));
+    QMap<QString, double> dates = co_await probing;
     if (!self)
         co_return;
     assignSeasonStartDates(std::move(dates));
@@ -654,7 +659,8 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
     QList<DayJob> jobs;
     for (const QString& league : std::as_const(leagues))
         jobs.append(DayJob{league, day});
-    const QList<DayOutcome> outcomes = co_await runDay(std::move(jobs));
+    QCoro::Task<QList<DayOutcome>> polling = runDay(std::move(jobs));
+    const QList<DayOutcome> outcomes = co_await polling;
     if (!self)
         co_return;
 
@@ -699,7 +705,8 @@ QCoro::Task<QList<MatchStore::DayOutcome>> MatchStore::runDay(QList<DayJob> jobs
     auto outcomes = std::make_shared<QList<DayOutcome>>();
     auto child = [outcomes](DayJob job) -> QCoro::Task<> {
         const ESPNClient client = ESPNClient::standard();
-        Result<QList<Match>> result = co_await client.fetchDay(job.leagueID, job.day);
+        QCoro::Task<Result<QList<Match>>> fetching = client.fetchDay(job.leagueID, job.day);
+        Result<QList<Match>> result = co_await fetching;
         DayOutcome outcome{job.leagueID, std::nullopt};
         if (result.ok())
             outcome.matches = std::move(result).value();

@@ -120,12 +120,15 @@ QCoro::Task<std::optional<double>> SeasonStartClient::fetchMonth(QString leagueI
     Http::Options options;
     options.timeout = kProbeTimeout;
     options.acceptLanguage = false;
-    Result<QByteArray> body = co_await Http::get(url, options);
+    // Tasks are named: GCC 12 can destroy temporaries of a co_await expression twice.
+    QCoro::Task<Result<QByteArray>> getting = Http::get(url, options);
+    Result<QByteArray> body = co_await getting;
     if (!body.ok())
         co_return std::nullopt;
     // Named values only: GCC 12 can destroy temporaries of a co_await expression twice.
     auto decode = [data = std::move(body).value()] { return parse(data); };
-    const std::optional<double> date = co_await Concurrency::offMain(std::move(decode));
+    QCoro::Task<std::optional<double>> decoding = Concurrency::offMain(std::move(decode));
+    const std::optional<double> date = co_await decoding;
     co_return date;
 }
 
@@ -203,7 +206,9 @@ QCoro::Task<QMap<QString, double>> SeasonStartStore::ensure(QList<SeasonStartReq
         auto probe = [client, finished](SeasonStartRequest request) -> QCoro::Task<> {
             std::optional<double> date;
             for (const int month : request.months) {
-                date = co_await client.fetchMonth(request.leagueID, request.seasonYear, month);
+                QCoro::Task<std::optional<double>> asking =
+                    client.fetchMonth(request.leagueID, request.seasonYear, month);
+                date = co_await asking;
                 if (date)
                     break;
             }

@@ -87,7 +87,7 @@ TEST(MatchStoreStart, RestartShowsCacheAndSettingsBeforeAnyRequestIsAnswered)
     EXPECT_TRUE(box.server.requests().isEmpty());
 
     store.start();
-    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 2; }, kPatience));
     EXPECT_TRUE(store.isLoading());
     checkState();
     for (const Server::Request& request : box.server.requests())
@@ -96,7 +96,7 @@ TEST(MatchStoreStart, RestartShowsCacheAndSettingsBeforeAnyRequestIsAnswered)
 
     SignalCount finished(&store, &MatchStore::refreshFinished);
     box.server.releaseHeld();
-    EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }, kPatience));
 }
 
 TEST(MatchStoreStart, CachedMonthsLoadEarliestFetchedCopyInsideTheWindow)
@@ -688,11 +688,11 @@ TEST(MatchStoreRefresh, AtMostThreeMonthRequestsAreInFlightAndTheNextStartsAsOne
     store->setSelectedID(QStringLiteral("caf.nations"));
     auto running = store->refresh(false);
 
-    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }, kPatience));
     EXPECT_FALSE(waitUntil([&] { return box.monthRequests().size() > 3; }, 200));
     EXPECT_EQ(sorted(box.monthRequests()), (QStringList{"202701", "202702", "202706"}));
     ASSERT_TRUE(box.server.releaseOne(monthPath("caf.nations")));
-    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 4; }, kPatience));
     EXPECT_EQ(box.monthRequests().last(), "202707");
     EXPECT_EQ(box.monthsOpen, 3);
     while (!running.isReady()) {
@@ -714,9 +714,10 @@ TEST(MatchStoreRefresh, CallsDuringARefreshFoldIntoOneUnforcedFollowUp)
     auto store = box.store();
     SignalCount finished(store.get(), &MatchStore::refreshFinished);
     SignalCount loading(store.get(), &MatchStore::isLoadingChanged);
+    SignalCount probes(store.get(), &MatchStore::seasonStartDatesChanged);
 
     auto first = store->refresh(false);
-    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }, kPatience));
     for (int i = 0; i < 3; ++i) {
         auto folded = store->refresh(true);
         EXPECT_TRUE(folded.isReady());
@@ -728,7 +729,7 @@ TEST(MatchStoreRefresh, CallsDuringARefreshFoldIntoOneUnforcedFollowUp)
     EXPECT_EQ(box.monthRequests().size(), 3);
 
     box.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, kPatience));
     // The follow-up is unforced: the fresh current month is not fetched again.
     const QStringList requested = box.monthRequests();
     ASSERT_EQ(requested.size(), 4);
@@ -741,6 +742,7 @@ TEST(MatchStoreRefresh, CallsDuringARefreshFoldIntoOneUnforcedFollowUp)
     QCoro::waitFor(store->refresh(false));
     EXPECT_EQ(finished.count(), 3);
     EXPECT_FALSE(store->isLoading());
+    EXPECT_TRUE(waitUntil([&] { return probes.count() == 3; }, kPatience));
 }
 
 TEST(MatchStoreRefresh, TheSeasonStartProbeRunsAfterTheRefreshWithoutHoldingIt)
@@ -755,14 +757,16 @@ TEST(MatchStoreRefresh, TheSeasonStartProbeRunsAfterTheRefreshWithoutHoldingIt)
     SignalCount published(store.get(), &MatchStore::seasonStartDatesChanged);
     QCoro::waitFor(store->refresh(false));
     EXPECT_FALSE(store->isLoading());
-    ASSERT_TRUE(waitUntil([&] { return box.server.heldCount() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return box.server.heldCount() == 4; }, kPatience));
     EXPECT_EQ(published.count(), 0);
     EXPECT_FALSE(store->isLoading());
 
-    ASSERT_TRUE(waitUntil([&] {
-        box.server.releaseHeld();
-        return published.count() == 1;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            box.server.releaseHeld();
+            return published.count() == 1;
+        },
+        kPatience));
     EXPECT_EQ(store->seasonStartDates().value("eng.1-2025"), 1755284400);
     EXPECT_TRUE(QFile::exists(box.cacheDir() + "/SeasonStarts.json"));
     // Every active competition got one request per month until its first date.
@@ -776,10 +780,10 @@ TEST(MatchStoreRefresh, AStoreDestroyedDuringARefreshIsNeverTouchedAgain)
     auto store = box.store();
     auto running = store->refresh(false);
     store->manualRefresh(); // folded into a follow-up that must never start
-    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }, kPatience));
     store.reset();
     box.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }, kPatience));
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(box.monthFile("eng.1", "202603")));
     EXPECT_EQ(box.monthRequests().size(), 3);

@@ -125,7 +125,7 @@ TEST(SeasonStartStore, ProbesInBatchesOfFourAndWritesTheFileOnceAtTheEnd)
 
     for (const int batch : {4, 4, 1}) {
         SCOPED_TRACE(batch);
-        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == batch; }));
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == batch; }, kPatience));
         // Until every probe of the batch ended, no other starts.
         for (int released = 0; released < batch - 1; ++released) {
             server.releaseOne(server.requests().at(server.requests().size() - batch + released).path);
@@ -135,7 +135,7 @@ TEST(SeasonStartStore, ProbesInBatchesOfFourAndWritesTheFileOnceAtTheEnd)
         EXPECT_FALSE(QFile::exists(probe.file())) << "written before the last batch";
         server.releaseHeld();
     }
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return done; }, kPatience));
     EXPECT_EQ(server.requests().size(), 9);
     EXPECT_EQ(server.peakOpen(), 4);
     EXPECT_EQ(probe.store->allDates().size(), 9);
@@ -224,7 +224,7 @@ TEST(SeasonStartStore, ACallDuringAProbeReturnsTheKnownDatesAtOnce)
     probe.reopen();
     server.setFallback([](const Server::Request&) { return Server::Response::held(R"({"events":[]})"); });
     auto running = probe.store->ensure({request("eng.1", 2025, {8})});
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }, kPatience));
     EXPECT_TRUE(probe.store->isFetching());
 
     auto second = probe.store->ensure({request("esp.1", 2025, {8})});
@@ -244,9 +244,9 @@ TEST(SeasonStartStore, AStoreDestroyedDuringAProbeIsNotTouched)
     probe.box.server.setFallback(
         [](const Server::Request&) { return Server::Response::held(firstEvent("2025-08-16T14:00Z")); });
     auto running = probe.store->ensure({request("eng.1", 2025, {8})});
-    ASSERT_TRUE(waitUntil([&] { return probe.box.server.heldCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return probe.box.server.heldCount() == 1; }, kPatience));
     probe.store.reset();
     probe.box.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return running.isReady(); }, kPatience));
     EXPECT_FALSE(QFile::exists(probe.file()));
 }

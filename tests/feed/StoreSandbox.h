@@ -31,6 +31,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace Sandbox {
 
+// How long a wait that should succeed may take on a slow, busy machine; it ends as soon as it holds.
+inline constexpr int kPatience = 60000;
+
 // 2026-03-15 12:00 UTC: eng.1 plans 202602, 202603 and 202604.
 inline constexpr double kNow = 1773576000;
 inline constexpr double kDay = 86400;
@@ -267,7 +270,8 @@ inline void refreshAndSettle(MatchStore& store, bool force = false)
     const auto connection =
         QObject::connect(&store, &MatchStore::seasonStartDatesChanged, [&published] { ++published; });
     QCoro::waitFor(store.refresh(force));
-    EXPECT_TRUE(waitUntil([&] { return published > 0; }));
+    // The probe asks about every active competition; allow for a slow, busy machine.
+    EXPECT_TRUE(waitUntil([&] { return published > 0; }, kPatience));
     QObject::disconnect(connection);
 }
 

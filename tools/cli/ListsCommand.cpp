@@ -1,0 +1,71 @@
+#include "Cli.h"
+#include "feed/MatchStore.h"
+#include "model/Catalog.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+const char* const listsUsage = "lists LEAGUE [--now EPOCH]";
+
+QJsonArray array(const QList<Match>& matches)
+{
+    QJsonArray out;
+    for (const Match& match : matches)
+        out.append(toJson(match));
+    return out;
+}
+
+int run(const QStringList& arguments)
+{
+    QStringList args = arguments;
+    std::optional<double> given;
+    if (!Cli::takeNumber(args, QStringLiteral("--now"), given) || args.size() != 1)
+        return Cli::usage(listsUsage);
+    // Only instants whose milliseconds fit the calendar's integer clock.
+    if (given && !(std::isfinite(*given) && std::fabs(*given) < 9.0e15))
+        return Cli::usage(listsUsage);
+    const Competition* competition = Catalog::byID(args.first());
+    if (!competition)
+        return Cli::usage(listsUsage);
+
+    // The widget's cache folder and settings; no refresh, so nothing goes to the network.
+    MatchStore::Environment environment;
+    if (given)
+        environment.clock = [now = *given] { return now; };
+    MatchStore store(std::move(environment));
+    store.setSelectedID(competition->id);
+
+    QJsonArray champions;
+    for (const Champion& champion : store.displayedChampions()) {
+        champions.append(QJsonObject{
+            {QStringLiteral("competition"), champion.competition.id},
+            {QStringLiteral("final"), toJson(champion.final)},
+            {QStringLiteral("winner"), champion.winner},
+            {QStringLiteral("loser"), champion.loser},
+        });
+    }
+    Cli::print(QJsonObject{
+        {QStringLiteral("selectedHasMatches"), store.selectedHasMatches()},
+        {QStringLiteral("liveCount"), store.liveCount()},
+        {QStringLiteral("hasLive"), store.hasLive()},
+        {QStringLiteral("liveMatches"), array(store.liveMatches())},
+        {QStringLiteral("upcomingMatches"), array(store.upcomingMatches())},
+        {QStringLiteral("resultMatches"), array(store.resultMatches())},
+        {QStringLiteral("oddsMatches"), array(store.oddsMatches())},
+        {QStringLiteral("otherOddsMatches"), array(store.otherOddsMatches())},
+        {QStringLiteral("footerText"), store.footerText()},
+        {QStringLiteral("yearText"), store.yearText()},
+        {QStringLiteral("seasonText"), store.seasonText()},
+        {QStringLiteral("seasonLabel"), store.seasonLabel(*competition)},
+        {QStringLiteral("standingsSeasonLabel"), store.standingsSeasonLabel(*competition)},
+        {QStringLiteral("displayedChampions"), champions},
+    });
+    return 0;
+}
+
+} // namespace
+
+SCORELARK_CLI_COMMAND(lists, "lists", listsUsage, run);
