@@ -1,0 +1,236 @@
+// The fullest schedule list (every match in play plus the 12 next ones, each row with its
+// league line), built and painted, against painting the same number of plain text lines into
+// an image of the same size. Also the 30-second clock tick over the built list, which should
+// cost next to nothing when no countdown changes.
+#include "app/ModeBlocks.h"
+#include "feed/ESPNClient.h"
+#include "ui/MatchRow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kWidth = 303; // the content column of the widget
+
+QByteArray recording(const QString& name)
+{
+    QDir dir(QStringLiteral(SCORELARK_SOURCE_DIR));
+    for (int i = 0; i < 4; ++i) {
+        QFile file(dir.absoluteFilePath(QStringLiteral("../shared/fixtures/espn/scoreboard/") + name));
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+QList<Match> matchesOf(const QString& name, const QString& leagueID, const QString& state)
+{
+    QList<Match> out;
+    Result<QList<Match>> parsed = ESPNClient::parse(recording(name), leagueID);
+    if (!parsed.ok())
+        return out;
+    for (Match m : parsed.value()) {
+        if (m.state != state)
+            continue;
+        // Nothing is fetched: logos draw their coloured initials.
+        m.homeLogo.reset();
+        m.awayLogo.reset();
+        out << m;
+    }
+    return out;
+}
+
+struct Schedule {
+    QList<Match> live;
+    QList<Match> upcoming;
+    double now = 0;
+    qsizetype rows() const { return live.size() + upcoming.size(); }
+};
+
+Schedule& schedule()
+{
+    static Schedule s;
+    return s;
+}
+
+// Every match in play of the recordings, and the 12 earliest scheduled World Cup matches.
+bool loadSchedule()
+{
+    Schedule& s = schedule();
+    s.live << matchesOf(QStringLiteral("usa.1_2022-09-17_scoreboard_in-play_odds.json"),
+                        QStringLiteral("usa.1"), QStringLiteral("in"));
+    for (const char* name :
+         {"fifa.world_knockouts_recorded-2026-07-07_in-play-extra-time-120min.json",
+          "fifa.world_knockouts_recorded-2026-07-12_in-play_STATUS_IN_PROGRESS-generic.json",
+          "fifa.world_knockouts_recorded-2026-07-19_final-at-halftime_live-odds-current.json"})
+        s.live << matchesOf(QString::fromLatin1(name), QStringLiteral("fifa.world"), QStringLiteral("in"));
+    s.upcoming =
+        matchesOf(
+            QStringLiteral("fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json"),
+            QStringLiteral("fifa.world"), QStringLiteral("pre"))
+            .mid(0, 12);
+    s.now = 1783013160; // 2026-07-02 17:26 UTC
+    return !s.live.isEmpty() && s.upcoming.size() == 12;
+}
+
+// The schedule page as the mode builds it: live section, then upcoming section.
+struct Page {
+    std::unique_ptr<QWidget> widget;
+    MatchSection* live;
+    MatchSection* upcoming;
+};
+
+Page buildPage(double now)
+{
+    Page page;
+    page.widget = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(page.widget.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    page.live = new MatchSection(QStringLiteral("正在进行"), true);
+    page.upcoming = new MatchSection(QStringLiteral("即将开赛"), false);
+    layout->addWidget(page.live);
+    layout->addWidget(page.upcoming);
+    page.live->setMatches(schedule().live, true, now, std::nullopt);
+    page.upcoming->setMatches(schedule().upcoming, true, now, std::nullopt);
+    page.widget->resize(int(kWidth), page.widget->sizeHint().height());
+    return page;
+}
+
+QImage paint(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QSize& pageSize()
+{
+    static QSize size;
+    return size;
+}
+
+void BM_BuildAndPaintSchedule(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Page page = buildPage(schedule().now);
+        QImage image = paint(*page.widget);
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["rows"] = double(schedule().rows());
+}
+BENCHMARK(BM_BuildAndPaintSchedule)->Unit(benchmark::kMillisecond);
+
+void BM_PaintBuiltSchedule(benchmark::State& state)
+{
+    Page page = buildPage(schedule().now);
+    paint(*page.widget);
+    for (auto _ : state) {
+        QImage image = paint(*page.widget);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_PaintBuiltSchedule)->Unit(benchmark::kMillisecond);
+
+// A tick that moves no countdown: every row compares and nothing repaints.
+void BM_ClockTickOverBuiltSchedule(benchmark::State& state)
+{
+    Page page = buildPage(schedule().now);
+    double now = schedule().now;
+    for (auto _ : state) {
+        now += 0.001;
+        page.live->setMatches(schedule().live, true, now, std::nullopt);
+        page.upcoming->setMatches(schedule().upcoming, true, now, std::nullopt);
+    }
+}
+BENCHMARK(BM_ClockTickOverBuiltSchedule)->Unit(benchmark::kMicrosecond);
+
+// The baseline: one plain text line per row into an image of the page's size.
+void BM_PlainTextLines(benchmark::State& state)
+{
+    QStringList lines;
+    for (const QList<Match>* list : {&schedule().live, &schedule().upcoming}) {
+        for (const Match& m : *list)
+            lines << m.home + QStringLiteral(" - ") + m.away;
+    }
+    const QSize size = pageSize();
+    const double step = double(size.height()) / double(lines.size());
+    QFont font;
+    font.setPixelSize(12);
+    for (auto _ : state) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(QRectF(0, i * step, size.width(), step), Qt::AlignLeft | Qt::AlignVCenter,
+                             lines[i]);
+        painter.end();
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_PlainTextLines)->Unit(benchmark::kMillisecond);
+
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    Recorder() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!loadSchedule()) {
+        std::fprintf(stderr, "scoreboard recordings not found above %s\n", SCORELARK_SOURCE_DIR);
+        return 1;
+    }
+    pageSize() = buildPage(schedule().now).widget->size();
+    std::printf("schedule: %lld rows (%lld in play, 12 upcoming), page %dx%d\n",
+                static_cast<long long>(schedule().rows()), static_cast<long long>(schedule().live.size()),
+                pageSize().width(), pageSize().height());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+
+    const auto text = recorder.times.find("BM_PlainTextLines");
+    if (text == recorder.times.end() || text->second <= 0)
+        return 0; // filtered out
+    for (const char* name :
+         {"BM_BuildAndPaintSchedule", "BM_PaintBuiltSchedule", "BM_ClockTickOverBuiltSchedule"}) {
+        const auto found = recorder.times.find(name);
+        if (found != recorder.times.end())
+            std::printf("time: %s / plain text lines = %.2f\n", name, found->second / text->second);
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Scorelark: the desktop widget. One process per user session; the tray menu's quit item ends it.
+#include "AppDelegate.h"
+#include "platform/SessionPlatform.h"
+#include "platform/SingleInstance.h"
+#include "platform/WidgetWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    SessionPlatform::apply();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Scorelark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Scorelark"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vantorel.scorelark"));
+    // Hiding the widget or closing the settings window must not end the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
+    AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::showWindow);
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        delegate.applicationDidFinishLaunching();
+        // For start-up measurements: one line once the first frame is on the screen.
+        if (qEnvironmentVariableIsSet("SCORELARK_REPORT_FIRST_FRAME") && delegate.window()) {
+            QObject::connect(delegate.window(), &WidgetWindow::firstFramePainted, [] {
+                std::fputs("first-frame\n", stdout);
+                std::fflush(stdout);
+            });
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,158 @@
+#include "ImageLoader.h"
+
+#include "feed/Http.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace {
+// Memory for decoded images, in kilobytes (QCache costs).
+constexpr int kCacheKilobytes = 48 * 1024;
+} // namespace
+
+ImageLoader& ImageLoader::shared()
+{
+    static QPointer<ImageLoader> loader;
+    if (!loader)
+        loader = new ImageLoader(QCoreApplication::instance());
+    return *loader;
+}
+
+ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_images(kCacheKilobytes) {}
+
+ImageLoader::~ImageLoader()
+{
+    for (QNetworkReply* reply : std::as_const(m_loading)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QUrl ImageLoader::loadableUrl(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    return url;
+}
+
+bool ImageLoader::isLoadable(const QString& address)
+{
+    return !loadableUrl(address).isEmpty();
+}
+
+void ImageLoader::setClock(std::function<double()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+double ImageLoader::now() const
+{
+    return m_clock ? m_clock() : double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+void ImageLoader::clear()
+{
+    m_images.clear();
+    m_failedAt.clear();
+}
+
+ImageLoader::State ImageLoader::state(const QString& address) const
+{
+    if (m_images.contains(address))
+        return State::loaded;
+    if (m_loading.contains(address))
+        return State::loading;
+    if (m_failedAt.contains(address))
+        return State::failed;
+    return State::none;
+}
+
+QImage ImageLoader::image(const QString& address)
+{
+    if (const QImage* cached = m_images.object(address))
+        return *cached;
+    if (m_loading.contains(address))
+        return {};
+    const auto failed = m_failedAt.constFind(address);
+    if (failed != m_failedAt.constEnd() && now() - *failed < kRetryAfter)
+        return {};
+    const QUrl url = loadableUrl(address);
+    if (url.isEmpty()) {
+        // Not an address we fetch: remembered as failed so the view settles on its fallback.
+        m_failedAt.insert(address, now());
+        return {};
+    }
+    start(address, url);
+    return {};
+}
+
+void ImageLoader::start(const QString& address, const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setRawHeader("User-Agent", Http::userAgent());
+    request.setRawHeader("Accept", "image/*");
+    // Redirects stay on http(s) and never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = Http::network().get(request);
+    ++m_sent;
+    m_loading.insert(address, reply);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, address, reply] { finish(address, reply); });
+}
+
+void ImageLoader::finish(const QString& address, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (m_loading.value(address) != reply)
+        return;
+    m_loading.remove(address);
+
+    QImage decoded;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() == QNetworkReply::NoError && Http::statusPasses(status.toInt()))
+        decoded = decode(reply->readAll());
+
+    if (decoded.isNull()) {
+        m_failedAt.insert(address, now());
+        emit failed(address);
+        return;
+    }
+    m_failedAt.remove(address);
+    const int kilobytes = int(std::max<qsizetype>(1, decoded.sizeInBytes() / 1024));
+    m_images.insert(address, new QImage(std::move(decoded)), kilobytes);
+    emit loaded(address);
+}
+
+QImage ImageLoader::decode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
+        return {};
+    if (std::max(size.width(), size.height()) > kMaxEdge)
+        reader.setScaledSize(size.scaled(kMaxEdge, kMaxEdge, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}

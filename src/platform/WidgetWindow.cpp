@@ -1,0 +1,198 @@
+#include "WidgetWindow.h"
+
+#include "WindowPlacement.h"
+#include "X11WindowState.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QWindow>
+
+namespace {
+
+// Moves end in a burst while the window is dragged; the position is written once it rests.
+constexpr int saveDelayMs = 250;
+
+const QByteArray above = "_NET_WM_STATE_ABOVE";
+const QByteArray below = "_NET_WM_STATE_BELOW";
+// The older name of "above" that Qt also sets; cleared with it.
+const QByteArray staysOnTop = "_NET_WM_STATE_STAYS_ON_TOP";
+
+Qt::WindowFlags baseFlags()
+{
+    return Qt::Tool | Qt::FramelessWindowHint;
+}
+
+Qt::WindowFlags levelHint(bool pinned)
+{
+    return pinned ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint;
+}
+
+} // namespace
+
+WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWidget* parent)
+    // On X11 the level lives in _NET_WM_STATE alone, so Qt's flags never have to change.
+    : QWidget(parent, X11WindowState::isAvailable() ? baseFlags() : baseFlags() | levelHint(pinned)),
+      m_pinned(pinned), m_x11(X11WindowState::isAvailable()), m_settings(std::move(settings))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(widgetSize);
+    setWindowTitle(QStringLiteral("云雀比分"));
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &WidgetWindow::savePosition);
+    // The native window exists from here on, so its state can be written before the first map.
+    winId();
+}
+
+WidgetWindow::~WidgetWindow()
+{
+    if (m_saveTimer.isActive())
+        savePosition();
+}
+
+void WidgetWindow::setContent(QWidget* content)
+{
+    if (m_content) {
+        m_content->removeEventFilter(this);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (!content)
+        return;
+    content->setParent(this);
+    content->setGeometry(QRect(QPoint(0, 0), widgetSize));
+    content->installEventFilter(this);
+    content->show();
+}
+
+void WidgetWindow::setPinned(bool pinned)
+{
+    m_pinned = pinned;
+    if (m_x11) {
+        // A hidden window gets its state written in showEvent, before it is mapped again.
+        if (isVisible()) {
+            X11WindowState::request(windowHandle()->winId(), {pinned ? above : below},
+                                    pinned ? QList<QByteArray>{below} : QList<QByteArray>{above, staysOnTop});
+        }
+        return;
+    }
+    // Elsewhere through Qt's hints; changing them hides the window.
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
+    setWindowFlag(Qt::WindowStaysOnBottomHint, !pinned);
+    if (visible)
+        show();
+}
+
+void WidgetWindow::restorePosition()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    std::optional<QRect> primary;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        primary = screen->availableGeometry();
+    if (const auto position = WindowPlacement::startPosition(savedPosition(), widgetSize, areas, primary))
+        move(*position);
+}
+
+std::optional<QPoint> WidgetWindow::savedPosition() const
+{
+    if (!m_settings)
+        return std::nullopt;
+    const QVariant value = m_settings->value(frameName);
+    if (value.typeId() != QMetaType::QPoint)
+        return std::nullopt;
+    return value.toPoint();
+}
+
+void WidgetWindow::orderFront()
+{
+    show();
+    raise();
+}
+
+bool WidgetWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // Queued, so the frame has been flushed to the screen by then.
+        QMetaObject::invokeMethod(this, &WidgetWindow::firstFramePainted, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetWindow::showEvent(QShowEvent* event)
+{
+    // Sent before Qt maps the window; the window manager drops the state list while it is hidden.
+    if (m_x11 && !event->spontaneous())
+        writeStatesBeforeMap();
+    QWidget::showEvent(event);
+}
+
+void WidgetWindow::writeStatesBeforeMap()
+{
+    X11WindowState::setAllDesktopsBeforeMap(windowHandle()->winId());
+    X11WindowState::setBeforeMap(windowHandle()->winId(),
+                                 {m_pinned ? above : below, "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"},
+                                 {above, below, staysOnTop});
+}
+
+void WidgetWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (positionIsKnown())
+        m_saveTimer.start();
+}
+
+bool WidgetWindow::positionIsKnown() const
+{
+    // Wayland keeps window positions from the application.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void WidgetWindow::savePosition()
+{
+    m_saveTimer.stop();
+    if (m_settings)
+        m_settings->setValue(frameName, pos());
+}
+
+void WidgetWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragOffset && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - *m_dragOffset);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragOffset.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WidgetWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    emit contextMenuRequested(event->globalPos());
+}

@@ -1,0 +1,112 @@
+#include "Paint.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace Paint {
+
+QColor withOpacity(const QColor& color, double opacity)
+{
+    QColor c = color;
+    c.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return c;
+}
+
+QColor white(double opacity)
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, float(std::clamp(opacity, 0.0, 1.0)));
+}
+
+QColor black(double opacity)
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, float(std::clamp(opacity, 0.0, 1.0)));
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    const double r = std::max(0.0, std::min(radius, std::min(rect.width(), rect.height()) / 2));
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPainterPath capsule(const QRectF& rect)
+{
+    return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+QRectF strokeInside(const QRectF& rect, double width)
+{
+    const double half = width / 2;
+    return rect.adjusted(half, half, -half, -half);
+}
+
+double textWidth(const QString& text, const QFont& font)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+FittedLine fitLine(const QString& text, const QFont& font, double width, double minimumScale)
+{
+    FittedLine line{text, font};
+    const double needed = textWidth(text, font);
+    if (needed <= width || needed <= 0)
+        return line;
+    if (minimumScale < 1.0) {
+        const auto scaled = [&](double scale) {
+            QFont f = font;
+            f.setPointSizeF(font.pointSizeF() * scale);
+            if (font.letterSpacingType() == QFont::AbsoluteSpacing && font.letterSpacing() != 0)
+                f.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() * scale);
+            return f;
+        };
+        // Widths do not shrink exactly in proportion to the size; a few corrections settle it.
+        double scale = std::max(minimumScale, width / needed);
+        line.font = scaled(scale);
+        for (int i = 0; i < 4 && scale > minimumScale; ++i) {
+            const double now = textWidth(text, line.font);
+            if (now <= width)
+                break;
+            scale = std::max(minimumScale, scale * width / now * 0.999);
+            line.font = scaled(scale);
+        }
+    }
+    if (textWidth(line.text, line.font) > width)
+        line.text = elided(text, line.font, width);
+    return line;
+}
+
+QString elided(const QString& text, const QFont& font, double width)
+{
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+}
+
+QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || maxLines <= 0)
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last allowed line takes the rest of the text and is cut.
+            lines << elided(text.mid(line.textStart()), font, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace Paint

@@ -1,0 +1,40 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+// Small drawing rules shared by every view.
+namespace Paint {
+
+// "Colour at opacity x": the colour's own alpha multiplied by x (never replaced).
+QColor withOpacity(const QColor& color, double opacity);
+// White or black at an opacity.
+QColor white(double opacity);
+QColor black(double opacity);
+
+// A rounded rectangle whose radius never exceeds half the shorter side.
+QPainterPath roundedRect(const QRectF& rect, double radius);
+// A capsule: fully rounded ends.
+QPainterPath capsule(const QRectF& rect);
+// A rectangle with a stroke of `width` drawn inside its edge, as a path to fill.
+QRectF strokeInside(const QRectF& rect, double width);
+
+// One line in `width`: the font shrunk down to `minimumScale` of its size when needed, then
+// the text cut at the end with "…" when it still does not fit.
+struct FittedLine {
+    QString text;
+    QFont font;
+};
+FittedLine fitLine(const QString& text, const QFont& font, double width, double minimumScale = 1.0);
+// The text cut at the end with "…" to fit `width` on one line.
+QString elided(const QString& text, const QFont& font, double width);
+// The text wrapped to `width` in at most `maxLines` lines, the last one cut with "…".
+QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines);
+
+// Width of a text in a font (letter spacing included).
+double textWidth(const QString& text, const QFont& font);
+
+} // namespace Paint

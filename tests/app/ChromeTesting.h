@@ -1,0 +1,163 @@
+#pragma once
+// Ground of the header, chip, champion and settings tests: the shell sandbox (temporary
+// folders, the fake server answering every scoreboard without events, settings shared with
+// the store) with a store whose 30-second timer advances only when the test ticks it.
+#include "ShellTesting.h"
+#include "app/ContentView.h"
+#include "app/DetailTask.h"
+#include "feed/ESPNClient.h"
+#include "feed/MatchCache.h"
+#include "feed/MatchStore.h"
+#include "support/Fixtures.h"
+#include "support/Wait.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QMap>
+#include <QTimeZone>
+#include <coroutine>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace ChromeTesting {
+
+using ShellTesting::kNow; // 2025-10-15 12:00 UTC
+
+// A sleeper whose sleeps end one at a time when the test ticks; destroying it ends them all.
+class TickSleeper {
+public:
+    TickSleeper() = default;
+    TickSleeper(const TickSleeper&) = delete;
+    TickSleeper& operator=(const TickSleeper&) = delete;
+    ~TickSleeper()
+    {
+        auto waiting = std::move(m_waiting);
+        for (auto handle : waiting)
+            handle.resume();
+    }
+
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
+    {
+        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
+            Awaiter awaiter{this};
+            co_await awaiter;
+        };
+    }
+
+    int waiting() const { return int(m_waiting.size()); }
+    // Ends the oldest sleep; false when nothing sleeps.
+    bool tick()
+    {
+        if (m_waiting.empty())
+            return false;
+        const auto handle = m_waiting.front();
+        m_waiting.erase(m_waiting.begin());
+        handle.resume();
+        return true;
+    }
+
+private:
+    struct Awaiter {
+        TickSleeper* sleeper;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { sleeper->m_waiting.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+inline Match match(const QString& id, const QString& leagueID, double timestamp, const QString& state)
+{
+    Match m;
+    m.id = id;
+    m.leagueID = leagueID;
+    m.home = QStringLiteral("Home ") + id;
+    m.away = QStringLiteral("Away ") + id;
+    m.homeShort = m.home;
+    m.awayShort = m.away;
+    m.state = state;
+    m.detail = state == QLatin1String("in") ? QStringLiteral("45'") : QStringLiteral("未开始");
+    m.timestamp = timestamp;
+    m.date = QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
+    return m;
+}
+
+// Lets queued calls run.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Starts the store's timer and waits for the first refresh it runs to end.
+inline void startStore(MatchStore& store)
+{
+    int finished = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&store, &MatchStore::refreshFinished, [&finished] { ++finished; });
+    store.start();
+    EXPECT_TRUE(waitUntil([&] { return finished > 0; }));
+    QObject::disconnect(counting);
+}
+
+class ChromeSandbox : public ShellTesting::ShellSandbox {
+public:
+    std::unique_ptr<MatchStore> makeStore()
+    {
+        MatchStore::Environment env = environment().store;
+        env.sleep = ticks.function();
+        return std::make_unique<MatchStore>(std::move(env));
+    }
+
+    // A month file fetched just now (a refresh leaves it alone unless forced).
+    void writeMonth(const QString& leagueID, const QString& key, const QList<Match>& matches)
+    {
+        MatchCache(cacheDir()).save(CachedMonth{leagueID, key, clock, matches});
+    }
+
+    // The events of a recorded scoreboard, parsed now and cached by UTC month.
+    void installRecording(const QString& file, const QString& leagueID)
+    {
+        const Result<QList<Match>> parsed =
+            ESPNClient::parse(Fixtures::read(QStringLiteral("scoreboard/") + file), leagueID);
+        ASSERT_TRUE(parsed.ok()) << file.toStdString();
+        QMap<QString, QList<Match>> months;
+        for (const Match& m : parsed.value()) {
+            const QString key = QDateTime::fromMSecsSinceEpoch(qint64(m.timestamp * 1000), QTimeZone::utc())
+                                    .toString(QStringLiteral("yyyyMM"));
+            months[key] << m;
+        }
+        MatchCache cache(cacheDir());
+        for (auto it = months.cbegin(); it != months.cend(); ++it) {
+            QList<Match> merged = it.value();
+            if (const std::optional<CachedMonth> old = cache.load(leagueID, it.key()))
+                merged = old->matches + merged;
+            cache.save(CachedMonth{leagueID, it.key(), clock, merged});
+        }
+    }
+
+    TickSleeper ticks;
+};
+
+// A detail-load table for ContentView that records nothing and loads nothing, so only the
+// tests reach the detail stores.
+inline DetailLoads idleLoads()
+{
+    DetailLoads loads;
+    loads.standings = [](QString, int, CancelToken) -> QCoro::Task<> { co_return; };
+    loads.standingsGroups = [] { return QList<StandingGroup>(); };
+    loads.teamStats = [](QString, int, QStringList, CancelToken) -> QCoro::Task<> { co_return; };
+    loads.players = [](QString, int, CancelToken) -> QCoro::Task<> { co_return; };
+    loads.news = [](QStringList, CancelToken) -> QCoro::Task<> { co_return; };
+    return loads;
+}
+
+} // namespace ChromeTesting

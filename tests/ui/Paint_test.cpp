@@ -1,0 +1,61 @@
+#include "platform/Fonts.h"
+#include "ui/Paint.h"
+
+#include <QFontMetricsF>
+#include <gtest/gtest.h>
+
+TEST(Paint, FitLineShrinksToTheMinimumScaleThenCutsTheEnd)
+{
+    const QFont font = Fonts::ui(12, Fonts::Weight::bold);
+    const QString text = QStringLiteral("Wolverhampton Wanderers");
+    const double needed = Paint::textWidth(text, font);
+
+    // Fits: unchanged.
+    Paint::FittedLine line = Paint::fitLine(text, font, needed + 1, 0.7);
+    EXPECT_EQ(line.text, text);
+    EXPECT_EQ(line.font.pointSizeF(), font.pointSizeF());
+
+    // A little too wide: shrunk until it fits (glyph advances are whole pixels, so a bit more
+    // than in proportion), the whole text kept.
+    line = Paint::fitLine(text, font, needed * 0.9, 0.7);
+    EXPECT_EQ(line.text, text);
+    EXPECT_LT(line.font.pointSizeF(), font.pointSizeF() * 0.9);
+    EXPECT_GT(line.font.pointSizeF(), font.pointSizeF() * 0.8);
+    EXPECT_LE(Paint::textWidth(line.text, line.font), needed * 0.9);
+
+    // Far too wide: shrunk to the minimum, then cut with an ellipsis.
+    line = Paint::fitLine(text, font, needed * 0.4, 0.7);
+    EXPECT_NEAR(line.font.pointSizeF(), font.pointSizeF() * 0.7, 0.01);
+    EXPECT_TRUE(line.text.endsWith(QChar(0x2026)));
+    EXPECT_LE(Paint::textWidth(line.text, line.font), needed * 0.4);
+
+    // Without shrinking allowed it is only cut.
+    line = Paint::fitLine(text, font, needed * 0.5);
+    EXPECT_EQ(line.font.pointSizeF(), font.pointSizeF());
+    EXPECT_TRUE(line.text.endsWith(QChar(0x2026)));
+}
+
+TEST(Paint, WrappedKeepsAtMostTheLinesAllowed)
+{
+    const QFont font = Fonts::ui(9);
+    const QString text = QStringLiteral(
+        "可切换到「赛果」查看已结束的比赛，可切换到「赛果」查看已结束的比赛，可切换到「赛果」查看");
+    const double width = Paint::textWidth(QStringLiteral("可切换到「赛果」查"), font);
+    const QStringList two = Paint::wrapped(text, font, width, 2);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_TRUE(two.last().endsWith(QChar(0x2026)));
+    for (const QString& line : two)
+        EXPECT_LE(Paint::textWidth(line, font), width + 0.5) << line.toStdString();
+    EXPECT_EQ(Paint::wrapped(QStringLiteral("短"), font, width, 2), QStringList{QStringLiteral("短")});
+    EXPECT_TRUE(Paint::wrapped(QString(), font, width, 2).isEmpty());
+}
+
+TEST(Paint, RoundedShapesNeverOvershootTheirRectangle)
+{
+    const QRectF rect(0, 0, 40, 10);
+    EXPECT_EQ(Paint::capsule(rect).boundingRect(), rect);
+    // A radius beyond half the height is clamped instead of drawing a bulge.
+    EXPECT_EQ(Paint::roundedRect(rect, 26).boundingRect(), rect);
+    EXPECT_FALSE(Paint::roundedRect(rect, 26).contains(QPointF(0.5, 0.5)));
+    EXPECT_TRUE(Paint::roundedRect(rect, 26).contains(QPointF(20, 5)));
+}
