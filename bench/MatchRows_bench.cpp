@@ -2,21 +2,19 @@
 // league line), built and painted, against painting the same number of plain text lines into
 // an image of the same size. Also the 30-second clock tick over the built list, which should
 // cost next to nothing when no countdown changes.
+#include "BenchSupport.h"
 #include "app/ModeBlocks.h"
 #include "feed/ESPNClient.h"
 #include "ui/MatchRow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -24,15 +22,11 @@ constexpr double kWidth = 303; // the content column of the widget
 
 QByteArray recording(const QString& name)
 {
-    QDir dir(QStringLiteral(SCORELARK_SOURCE_DIR));
-    for (int i = 0; i < 4; ++i) {
-        QFile file(dir.absoluteFilePath(QStringLiteral("../shared/fixtures/espn/scoreboard/") + name));
-        if (file.open(QIODevice::ReadOnly))
-            return file.readAll();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
+    const QString espn = BenchSupport::espnFixturesDir();
+    QFile file(espn + QStringLiteral("/scoreboard/") + name);
+    if (espn.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 QList<Match> matchesOf(const QString& name, const QString& leagueID, const QString& state)
@@ -185,21 +179,6 @@ void BM_PlainTextLines(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTextLines)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    Recorder() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,7 +198,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Recorder recorder;
+    BenchSupport::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 

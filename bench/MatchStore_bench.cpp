@@ -3,6 +3,7 @@
 // - one idle timer cycle with a full cache against a bare pass over the matches;
 // - refreshing 12 stale months (four competitions of three months) against a server that answers
 //   each request after 100 ms, against the ideal of four rounds of 100 ms.
+#include "BenchSupport.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
@@ -20,7 +21,6 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <coroutine>
 #include <memory>
@@ -32,30 +32,9 @@ constexpr double kNow = 1773576000; // 2026-03-15 12:00 UTC
 
 Match benchMatch(const QString& leagueID, int index, double kickOff, bool withOdds)
 {
-    Match m;
-    m.id = leagueID + QLatin1Char('-') + QString::number(qint64(kickOff)) + QLatin1Char('-') +
-           QString::number(index);
-    m.leagueID = leagueID;
-    m.home = QStringLiteral("Home Team %1").arg(index);
-    m.away = QStringLiteral("Away Team %1").arg(index);
-    m.homeShort = QStringLiteral("HT%1").arg(index);
-    m.awayShort = QStringLiteral("AT%1").arg(index);
+    Match m = BenchSupport::generatedMatch(leagueID, index, index, index, kickOff, kNow);
     m.homeLogo = QStringLiteral("https://a.espncdn.com/i/teamlogos/soccer/500/%1.png").arg(100 + index);
     m.awayLogo = QStringLiteral("https://a.espncdn.com/i/teamlogos/soccer/500/%1.png").arg(200 + index);
-    m.homeColor = QStringLiteral("c8102e");
-    m.awayColor = QStringLiteral("034694");
-    const bool played = kickOff < kNow;
-    if (played) {
-        m.homeScore = index % 4;
-        m.awayScore = index % 3;
-        m.homeWinner = *m.homeScore > *m.awayScore;
-        m.awayWinner = *m.awayScore > *m.homeScore;
-    }
-    m.state = played ? QStringLiteral("post") : QStringLiteral("pre");
-    m.detail = played ? QStringLiteral("FT") : QStringLiteral("未开始");
-    m.timestamp = kickOff;
-    m.date = QDateTime::fromSecsSinceEpoch(qint64(kickOff), QTimeZone::utc()).toString(Qt::ISODate);
-    m.venue = QStringLiteral("Stadium %1").arg(index);
     m.round = QStringLiteral("第%1轮").arg(index / 10 + 1);
     if (withOdds) {
         MatchOdds odds;
@@ -188,7 +167,11 @@ struct ManualSleeper {
     };
     std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
     {
-        return [this](std::chrono::milliseconds) -> QCoro::Task<> { co_await Awaiter{this}; };
+        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
+            // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+            Awaiter awaiter{this};
+            co_await awaiter;
+        };
     }
     void wake()
     {

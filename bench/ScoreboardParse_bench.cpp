@@ -1,5 +1,6 @@
 // Reading a scoreboard response, measured against the bare JSON parse of the same bytes:
 // the strict walk and the mapping onto matches should cost less than the parse itself.
+#include "BenchSupport.h"
 #include "feed/ESPNClient.h"
 
 #include <QDir>
@@ -9,32 +10,24 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
-#include <map>
-#include <string>
 
 namespace {
 
-// The largest recorded scoreboard, found beside the source tree.
+// The largest recorded scoreboard.
 QByteArray largestScoreboard(QString* name)
 {
-    QDir dir(QStringLiteral(SCORELARK_SOURCE_DIR));
-    for (int i = 0; i < 4; ++i) {
-        const QDir scoreboards(dir.absoluteFilePath(QStringLiteral("../shared/fixtures/espn/scoreboard")));
-        if (scoreboards.exists()) {
-            const QFileInfoList files =
-                scoreboards.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Size);
-            if (files.isEmpty())
-                break;
-            QFile file(files.front().absoluteFilePath());
-            if (!file.open(QIODevice::ReadOnly))
-                break;
-            *name = files.front().fileName();
-            return file.readAll();
-        }
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
+    const QString espn = BenchSupport::espnFixturesDir();
+    if (espn.isEmpty())
+        return {};
+    const QFileInfoList files = QDir(espn + QStringLiteral("/scoreboard"))
+                                    .entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Size);
+    if (files.isEmpty())
+        return {};
+    QFile file(files.front().absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    *name = files.front().fileName();
+    return file.readAll();
 }
 
 QByteArray& body()
@@ -64,23 +57,6 @@ void BM_ScoreboardParseAndMap(benchmark::State& state)
 }
 BENCHMARK(BM_ScoreboardParseAndMap)->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's real time per iteration while printing as usual.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    Recorder() : ConsoleReporter(OO_Tabular) {}
-
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // Heap bytes in use while `make` holds its result.
 template <class Make> size_t heldBytes(Make make)
 {
@@ -108,7 +84,7 @@ int main(int argc, char** argv)
     std::printf("recording: %s (%lld bytes)\n", qPrintable(name), static_cast<long long>(body().size()));
 
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
+    BenchSupport::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 

@@ -6,6 +6,7 @@
 //   idle for the same minute (one long iteration).
 // The widget talks to a fake ESPN server on 127.0.0.1 that answers every scoreboard with no
 // events; the cached matches carry no logo addresses, so nothing reaches the internet.
+#include "BenchSupport.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "model/Catalog.h"
@@ -73,22 +74,8 @@ private:
 
 Match cachedMatch(const QString& leagueID, int index, double kickOff, double now)
 {
-    Match m;
-    m.id = QStringLiteral("%1-%2-%3").arg(leagueID).arg(qint64(kickOff)).arg(index);
-    m.leagueID = leagueID;
-    m.home = QStringLiteral("Home Team %1").arg(index % 20);
-    m.away = QStringLiteral("Away Team %1").arg((index + 7) % 20);
-    m.homeShort = QStringLiteral("HT%1").arg(index % 20);
-    m.awayShort = QStringLiteral("AT%1").arg((index + 7) % 20);
-    m.homeColor = QStringLiteral("c8102e");
-    m.awayColor = QStringLiteral("034694");
-    const bool played = kickOff < now;
-    if (played) {
-        m.homeScore = index % 4;
-        m.awayScore = index % 3;
-        m.homeWinner = *m.homeScore > *m.awayScore;
-        m.awayWinner = *m.awayScore > *m.homeScore;
-    } else if (index % 2 == 0) {
+    Match m = BenchSupport::generatedMatch(leagueID, index, index % 20, (index + 7) % 20, kickOff, now);
+    if (kickOff >= now && index % 2 == 0) {
         MatchOdds odds;
         odds.provider = QStringLiteral("DraftKings");
         odds.homeML = QStringLiteral("-120");
@@ -97,11 +84,6 @@ Match cachedMatch(const QString& leagueID, int index, double kickOff, double now
         odds.totalLine = QStringLiteral("2.5");
         m.odds = odds;
     }
-    m.state = played ? QStringLiteral("post") : QStringLiteral("pre");
-    m.detail = played ? QStringLiteral("FT") : QStringLiteral("未开始");
-    m.timestamp = kickOff;
-    m.date = QDateTime::fromSecsSinceEpoch(qint64(kickOff), QTimeZone::utc()).toString(Qt::ISODate);
-    m.venue = QStringLiteral("Stadium %1").arg(index % 20);
     return m;
 }
 

@@ -10,7 +10,6 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -28,21 +27,6 @@ QEasingCurve easeInOut()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
     return curve;
-}
-
-double lineHeight(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    return metrics.ascent() + metrics.descent();
-}
-
-// Draws one line of text with its line box's top at `top`.
-void drawLine(QPainter& painter, double x, double top, const QString& text, const QFont& font,
-              const QColor& color)
-{
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QPointF(x, top + QFontMetricsF(font).ascent()), text);
 }
 
 // ---- chip metrics ----
@@ -63,7 +47,7 @@ QFont chipTitleFont()
 
 double chipHeight()
 {
-    return kChipPadY * 2 + std::max(lineHeight(chipEmojiFont()), lineHeight(chipTitleFont()));
+    return kChipPadY * 2 + std::max(Paint::lineHeight(chipEmojiFont()), Paint::lineHeight(chipTitleFont()));
 }
 
 // ---- champion card metrics ----
@@ -155,11 +139,11 @@ void CompetitionChip::paintEvent(QPaintEvent*)
     const QColor ink = textColor();
     if (m_emoji) {
         const QFont font = chipEmojiFont();
-        drawLine(painter, x, (box.height() - lineHeight(font)) / 2, *m_emoji, font, ink);
+        Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, *m_emoji, font, ink);
         x += Paint::textWidth(*m_emoji, font) + kChipGap;
     }
     const QFont font = chipTitleFont();
-    drawLine(painter, x, (box.height() - lineHeight(font)) / 2, m_title, font, ink);
+    Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, m_title, font, ink);
 }
 
 // ---- CompetitionChipRow ----
@@ -427,10 +411,10 @@ ChampionCard::Layout ChampionCard::layout() const
     l.heading = Paint::wrapped(m_heading, headingFont(), l.columnWidth, 4);
     l.winner = Paint::wrapped(m_winnerLine, winnerFont(), l.columnWidth, 4);
     l.detail = Paint::elided(m_detail, detailFont(), l.columnWidth);
-    l.columnHeight = l.heading.size() * lineHeight(headingFont()) + 1 +
-                     l.winner.size() * lineHeight(winnerFont()) + 1 + lineHeight(detailFont());
-    l.height = kCardPadY * 2 +
-               std::max({l.columnHeight, lineHeight(trophyFont()), kChevronSize * Symbols::kSizeFactor});
+    l.columnHeight = l.heading.size() * Paint::lineHeight(headingFont()) + 1 +
+                     l.winner.size() * Paint::lineHeight(winnerFont()) + 1 + Paint::lineHeight(detailFont());
+    l.height = kCardPadY * 2 + std::max({l.columnHeight, Paint::lineHeight(trophyFont()),
+                                         kChevronSize * Symbols::kSizeFactor});
     return l;
 }
 
@@ -463,21 +447,21 @@ void ChampionCard::paintEvent(QPaintEvent*)
 
     const Layout l = layout();
     const double middle = box.height() / 2;
-    drawLine(painter, kCardPadX, middle - lineHeight(trophyFont()) / 2, kTrophy, trophyFont(),
-             Theme::textPrimary());
+    Paint::drawLine(painter, kCardPadX, middle - Paint::lineHeight(trophyFont()) / 2, kTrophy, trophyFont(),
+                    Theme::textPrimary());
 
     double y = middle - l.columnHeight / 2;
     for (const QString& line : l.heading) {
-        drawLine(painter, l.columnX, y, line, headingFont(), Theme::textSecondary());
-        y += lineHeight(headingFont());
+        Paint::drawLine(painter, l.columnX, y, line, headingFont(), Theme::textSecondary());
+        y += Paint::lineHeight(headingFont());
     }
     y += 1;
     for (const QString& line : l.winner) {
-        drawLine(painter, l.columnX, y, line, winnerFont(), Theme::textPrimary());
-        y += lineHeight(winnerFont());
+        Paint::drawLine(painter, l.columnX, y, line, winnerFont(), Theme::textPrimary());
+        y += Paint::lineHeight(winnerFont());
     }
     y += 1;
-    drawLine(painter, l.columnX, y, l.detail, detailFont(), Theme::textTertiary());
+    Paint::drawLine(painter, l.columnX, y, l.detail, detailFont(), Theme::textTertiary());
 
     const double chevron = kChevronSize * Symbols::kSizeFactor;
     Symbols::paint(painter, QRectF(kWidth - kCardPadX - chevron, middle - chevron / 2, chevron, chevron),

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -55,33 +54,19 @@ QFont subtitleFont()
     return Fonts::ui(10);
 }
 
-double lineHeight(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    return metrics.ascent() + metrics.descent();
-}
-
 QSizeF badgeSize()
 {
-    return {Paint::textWidth(kCurrentBadge, badgeFont()) + 10, lineHeight(badgeFont()) + 2};
+    return {Paint::textWidth(kCurrentBadge, badgeFont()) + 10, Paint::lineHeight(badgeFont()) + 2};
 }
 
 double nameRowHeight()
 {
-    return std::max(lineHeight(nameFont()), badgeSize().height());
+    return std::max(Paint::lineHeight(nameFont()), badgeSize().height());
 }
 
 double columnHeight()
 {
-    return nameRowHeight() + kColumnGap + lineHeight(subtitleFont());
-}
-
-void drawText(QPainter& painter, double x, double top, const QString& text, const QFont& font,
-              const QColor& color)
-{
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QPointF(x, top + QFontMetricsF(font).ascent()), text);
+    return nameRowHeight() + kColumnGap + Paint::lineHeight(subtitleFont());
 }
 
 // The rounded group behind a section's rows; each row's background is drawn here so the
@@ -159,7 +144,7 @@ QSize CompetitionSelectButton::sizeHint() const
     if (m_current)
         name += kNameGap + badgeSize().width();
     const double width = kEmojiBox + kLabelGap + std::max(name, Paint::textWidth(subtitle(), subtitleFont()));
-    const double height = std::max(lineHeight(emojiFont()), columnHeight());
+    const double height = std::max(Paint::lineHeight(emojiFont()), columnHeight());
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
@@ -177,8 +162,8 @@ void CompetitionSelectButton::paintEvent(QPaintEvent*)
     // The emoji centred in its 24 wide box.
     const QFont emoji = emojiFont();
     const double emojiWidth = Paint::textWidth(m_competition.emoji, emoji);
-    drawText(painter, (kEmojiBox - emojiWidth) / 2, (h - lineHeight(emoji)) / 2, m_competition.emoji, emoji,
-             Theme::textPrimary());
+    Paint::drawLine(painter, (kEmojiBox - emojiWidth) / 2, (h - Paint::lineHeight(emoji)) / 2,
+                    m_competition.emoji, emoji, Theme::textPrimary());
 
     const double x = kEmojiBox + kLabelGap;
     const double room = std::max(0.0, width() - x);
@@ -187,19 +172,19 @@ void CompetitionSelectButton::paintEvent(QPaintEvent*)
     const double nameRoom = m_current ? std::max(0.0, room - kNameGap - badge.width()) : room;
     const QString name = Paint::elided(m_competition.name, nameFont(), nameRoom);
     const double rowHeight = nameRowHeight();
-    drawText(painter, x, top + (rowHeight - lineHeight(nameFont())) / 2, name, nameFont(),
-             Theme::textPrimary());
+    Paint::drawLine(painter, x, top + (rowHeight - Paint::lineHeight(nameFont())) / 2, name, nameFont(),
+                    Theme::textPrimary());
     if (m_current) {
         const double bx = x + Paint::textWidth(name, nameFont()) + kNameGap;
         const QRectF capsule(bx, top + (rowHeight - badge.height()) / 2, badge.width(), badge.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(Paint::withOpacity(Theme::accent(), 0.12));
         painter.drawPath(Paint::capsule(capsule));
-        drawText(painter, bx + 5, capsule.top() + 1, kCurrentBadge, badgeFont(), Theme::accent());
+        Paint::drawLine(painter, bx + 5, capsule.top() + 1, kCurrentBadge, badgeFont(), Theme::accent());
     }
     top += rowHeight + kColumnGap;
-    drawText(painter, x, top, Paint::elided(subtitle(), subtitleFont(), room), subtitleFont(),
-             Theme::textTertiary());
+    Paint::drawLine(painter, x, top, Paint::elided(subtitle(), subtitleFont(), room), subtitleFont(),
+                    Theme::textTertiary());
 }
 
 // ---- SymbolButton ----

@@ -384,11 +384,8 @@ void ContentView::paintEvent(QPaintEvent*)
         QPainter backdrop(&m_backdrop);
         WidgetBackground::paint(backdrop, card);
     }
-    QBrush brush(m_backdrop);
-    QTransform scale;
-    scale.scale(1 / ratio, 1 / ratio);
-    brush.setTransform(scale);
-    painter.fillPath(shape, brush);
+    // The brush honours the image's own pixel ratio; no further scaling.
+    painter.fillPath(shape, QBrush(m_backdrop));
 
     // The border: 1 wide inside the edge, white fading from 0.16 to 0.035 corner to corner.
     QLinearGradient border(card.topLeft(), card.bottomRight());

@@ -24,9 +24,41 @@ void installMatchModes(ContentView& view)
     view.setModeBuilder(DetailMode::results, [](ContentView& v) { return new ResultsPage(v.store()); });
 }
 
+// MatchModePage
+
+MatchModePage::MatchModePage(MatchStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    for (auto signal : {&MatchStore::matchesChanged, &MatchStore::nowChanged, &MatchStore::selectedIDChanged,
+                        &MatchStore::hiddenCompetitionIDsChanged})
+        connect(&m_store, signal, this, &MatchModePage::storeChanged);
+}
+
+void MatchModePage::refresh()
+{
+    m_stale = false;
+    readStore();
+}
+
+void MatchModePage::storeChanged()
+{
+    // A page out of sight catches up when it is shown again.
+    if (isHidden()) {
+        m_stale = true;
+        return;
+    }
+    refresh();
+}
+
+void MatchModePage::showEvent(QShowEvent* event)
+{
+    if (m_stale)
+        refresh();
+    QWidget::showEvent(event);
+}
+
 // FixturesPage
 
-FixturesPage::FixturesPage(MatchStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+FixturesPage::FixturesPage(MatchStore& store, QWidget* parent) : MatchModePage(store, parent)
 {
     QVBoxLayout* layout = column(this);
     m_live = new MatchSection(QStringLiteral("正在进行"), true);
@@ -38,33 +70,11 @@ FixturesPage::FixturesPage(MatchStore& store, QWidget* parent) : QWidget(parent)
     layout->addWidget(m_live);
     layout->addWidget(m_upcoming);
     layout->addWidget(m_empty);
-
-    for (auto signal : {&MatchStore::matchesChanged, &MatchStore::nowChanged, &MatchStore::selectedIDChanged,
-                        &MatchStore::hiddenCompetitionIDsChanged})
-        connect(&m_store, signal, this, &FixturesPage::storeChanged);
     refresh();
 }
 
-void FixturesPage::storeChanged()
+void FixturesPage::readStore()
 {
-    // A page out of sight catches up when it is shown again.
-    if (isHidden()) {
-        m_stale = true;
-        return;
-    }
-    refresh();
-}
-
-void FixturesPage::showEvent(QShowEvent* event)
-{
-    if (m_stale)
-        refresh();
-    QWidget::showEvent(event);
-}
-
-void FixturesPage::refresh()
-{
-    m_stale = false;
     // The two sections are independent; the empty state only when both are empty.
     const QList<Match> live = m_store.liveMatches();
     const QList<Match> upcoming = m_store.upcomingMatches();
@@ -87,7 +97,7 @@ void FixturesPage::refresh()
 
 // ResultsPage
 
-ResultsPage::ResultsPage(MatchStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+ResultsPage::ResultsPage(MatchStore& store, QWidget* parent) : MatchModePage(store, parent)
 {
     QVBoxLayout* layout = column(this);
     m_results = new MatchSection(QStringLiteral("最新赛果"), false);
@@ -96,32 +106,11 @@ ResultsPage::ResultsPage(MatchStore& store, QWidget* parent) : QWidget(parent), 
                             QStringLiteral("比赛结束后会自动更新"));
     layout->addWidget(m_results);
     layout->addWidget(m_empty);
-
-    for (auto signal : {&MatchStore::matchesChanged, &MatchStore::nowChanged, &MatchStore::selectedIDChanged,
-                        &MatchStore::hiddenCompetitionIDsChanged})
-        connect(&m_store, signal, this, &ResultsPage::storeChanged);
     refresh();
 }
 
-void ResultsPage::storeChanged()
+void ResultsPage::readStore()
 {
-    if (isHidden()) {
-        m_stale = true;
-        return;
-    }
-    refresh();
-}
-
-void ResultsPage::showEvent(QShowEvent* event)
-{
-    if (m_stale)
-        refresh();
-    QWidget::showEvent(event);
-}
-
-void ResultsPage::refresh()
-{
-    m_stale = false;
     const QList<Match> results = m_store.resultMatches();
     if (!results.isEmpty())
         m_results->setMatches(m_store, results);

@@ -10,10 +10,32 @@ class ModeEmpty;
 // the results ("赛果").
 void installMatchModes(ContentView& view);
 
+// A page of a match mode. It follows the store by itself: reads it again on every change the
+// store announces while the page is on show, else when it is shown next.
+class MatchModePage : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the store again.
+    void refresh();
+
+protected:
+    MatchModePage(MatchStore& store, QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+    // Shows what the store holds now.
+    virtual void readStore() = 0;
+
+    MatchStore& m_store;
+
+private:
+    void storeChanged();
+
+    bool m_stale = false;
+};
+
 // The schedule: the matches in play ("正在进行", with a pulsing dot), then the next upcoming
 // ones ("即将开赛"), each section present only when it has matches; when both are empty, an
-// empty state that points to the results when there are any. Follows the store by itself.
-class FixturesPage : public QWidget {
+// empty state that points to the results when there are any.
+class FixturesPage : public MatchModePage {
     Q_OBJECT
 public:
     explicit FixturesPage(MatchStore& store, QWidget* parent = nullptr);
@@ -22,25 +44,17 @@ public:
     MatchSection* upcomingSection() const { return m_upcoming; }
     ModeEmpty* emptyState() const { return m_empty; }
 
-    // Reads the store again; runs on every change the store announces while the page is on
-    // show, else when it is shown next.
-    void refresh();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void readStore() override;
 
 private:
-    void storeChanged();
-
-    MatchStore& m_store;
-    bool m_stale = false;
     MatchSection* m_live;
     MatchSection* m_upcoming;
     ModeEmpty* m_empty;
 };
 
 // The results: the latest finished matches ("最新赛果", newest first), or an empty state.
-class ResultsPage : public QWidget {
+class ResultsPage : public MatchModePage {
     Q_OBJECT
 public:
     explicit ResultsPage(MatchStore& store, QWidget* parent = nullptr);
@@ -48,16 +62,10 @@ public:
     MatchSection* resultsSection() const { return m_results; }
     ModeEmpty* emptyState() const { return m_empty; }
 
-    void refresh();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void readStore() override;
 
 private:
-    void storeChanged();
-
-    MatchStore& m_store;
-    bool m_stale = false;
     MatchSection* m_results;
     ModeEmpty* m_empty;
 };

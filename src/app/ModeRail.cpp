@@ -58,9 +58,8 @@ void RailChip::paintEvent(QPaintEvent*)
     // Symbol over title, the pair centred in the chip.
     const QColor ink = m_selected ? Paint::black(0.82) : Theme::textSecondary();
     const QFont titleFont = Fonts::ui(kTitleSize, Fonts::Weight::semibold, Fonts::Design::standard, 0, this);
-    const QFontMetricsF metrics(titleFont);
     const double symbolHeight = kSymbolSize * Symbols::kSizeFactor;
-    const double titleHeight = metrics.ascent() + metrics.descent();
+    const double titleHeight = Paint::lineHeight(titleFont);
     const double top = (kHeight - symbolHeight - kLabelSpacing - titleHeight) / 2;
     Symbols::paint(painter, QRectF(0, top, kWidth, symbolHeight), m_systemName, kSymbolSize, ink);
     painter.setFont(titleFont);

@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 
+#include "UrlOpener.h"
 #include "feed/Http.h"
 
 #include <QBuffer>
@@ -37,13 +38,8 @@ ImageLoader::~ImageLoader()
 
 QUrl ImageLoader::loadableUrl(const QString& address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return {};
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return {};
-    return url;
+    // The rule for opening pages: what may be opened may be fetched, and nothing else.
+    return UrlOpener::openableUrl(address);
 }
 
 bool ImageLoader::isLoadable(const QString& address)

@@ -1,6 +1,7 @@
 #include "Paint.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,20 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
     }
     layout.endLayout();
     return lines;
+}
+
+double lineHeight(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
+void drawLine(QPainter& painter, double x, double top, const QString& text, const QFont& font,
+              const QColor& color)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(x, top + QFontMetricsF(font).ascent()), text);
 }
 
 } // namespace Paint

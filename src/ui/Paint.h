@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
+
 // Small drawing rules shared by every view.
 namespace Paint {
 
@@ -36,5 +38,10 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
 
 // Width of a text in a font (letter spacing included).
 double textWidth(const QString& text, const QFont& font);
+// Height of one line of a font: ascent and descent, without leading.
+double lineHeight(const QFont& font);
+// Draws one line of text with its line box's top at `top`.
+void drawLine(QPainter& painter, double x, double top, const QString& text, const QFont& font,
+              const QColor& color);
 
 } // namespace Paint

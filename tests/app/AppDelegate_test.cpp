@@ -3,6 +3,7 @@
 #include "app/LoginItem.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Tray.h"
+#include "support/EnvironmentOverride.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,24 +35,15 @@ QPoint topRightOfPrimary()
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
-        m_savedHome = qgetenv("HOME");
-    }
     void TearDown() override
     {
         delegate.reset();
-        qputenv("HOME", m_savedHome);
-        if (m_savedConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_savedConfig);
+        m_home.reset();
     }
 
     AppDelegate& launch()
     {
-        qputenv("HOME", sandbox.data.path().toUtf8());
+        m_home.emplace("HOME", sandbox.data.path().toUtf8());
         delegate = std::make_unique<AppDelegate>(sandbox.environment());
         delegate->applicationDidFinishLaunching();
         return *delegate;
@@ -61,8 +53,7 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 
 private:
-    QByteArray m_savedConfig;
-    QByteArray m_savedHome;
+    std::optional<EnvironmentOverride> m_home;
 };
 
 TEST_F(AppDelegateTest, MenuHasTheEightItemsWithTheirShortcutsAndTicks)

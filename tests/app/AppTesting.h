@@ -2,62 +2,34 @@
 // Ground of the main-view tests: temporary data and config folders, the fake ESPN server
 // standing in for both services, a match store on a clock the test sets, and recording
 // detail loads that finish when the test says.
+#include "ShellTesting.h"
 #include "app/ContentView.h"
 #include "app/DetailTask.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
+#include "support/QStringPrinter.h"
+#include "support/ServiceSandbox.h"
 #include "support/Wait.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QDateTime>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QTimeZone>
 #include <coroutine>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace AppTesting {
 
 // 2025-10-15 12:00 UTC: the eng.1 season that started in 2025.
-inline constexpr double kNow = 1760529600;
-
-inline Match match(const QString& id, const QString& leagueID, double timestamp,
-                   const QString& state = QStringLiteral("pre"))
-{
-    Match m;
-    m.id = id;
-    m.leagueID = leagueID;
-    m.home = QStringLiteral("Home ") + id;
-    m.away = QStringLiteral("Away ") + id;
-    m.homeShort = m.home;
-    m.awayShort = m.away;
-    m.state = state;
-    m.detail = QStringLiteral("未开始");
-    m.timestamp = timestamp;
-    m.date = QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
-    return m;
-}
+using ShellTesting::kNow;
+using ShellTesting::match;
 
 // Temporary folders, the fake server for both services, and a match store over them.
-class Sandbox {
+class Sandbox : public ServiceSandbox {
 public:
     Sandbox()
     {
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        const QByteArray base = server.baseUrl().toString().toUtf8();
-        qputenv("SCORELARK_SITE_API", base);
-        qputenv("SCORELARK_CORE_API", base);
         // The season-start probe finds nothing; months and the rest are not there.
         server.setFallback([](const FakeEspnServer::Request& request) {
             if (request.queryValue(QStringLiteral("limit")) == QLatin1String("1"))
@@ -65,16 +37,6 @@ public:
             return FakeEspnServer::Response::withStatus(404);
         });
     }
-
-    ~Sandbox()
-    {
-        qunsetenv("SCORELARK_SITE_API");
-        qunsetenv("SCORELARK_CORE_API");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-
-    QString cacheDir() const { return data.path() + QStringLiteral("/Scorelark/Cache"); }
 
     std::unique_ptr<MatchStore> makeStore()
     {
@@ -93,20 +55,6 @@ public:
         MatchCache(cacheDir()).save(CachedMonth{leagueID, key, clock, matches});
     }
 
-    // Month requests of the scoreboard (the probe asks for one event, months for 300).
-    int monthRequests() const
-    {
-        int count = 0;
-        for (const FakeEspnServer::Request& r : server.requests()) {
-            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("300"))
-                ++count;
-        }
-        return count;
-    }
-
-    QTemporaryDir data;
-    QTemporaryDir config;
-    FakeEspnServer server;
     double clock = kNow;
 };
 
@@ -206,13 +154,6 @@ inline StandingGroup group(const QString& id, const QString& prefix, int clubs)
         g.rows << row;
     }
     return g;
-}
-
-// Lets queued calls (such as the store's refresh start) run.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 } // namespace AppTesting

@@ -9,93 +9,20 @@
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
 #include "support/Fixtures.h"
+#include "support/QStringPrinter.h"
 #include "support/Wait.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QMap>
 #include <QTimeZone>
-#include <coroutine>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-#include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace ChromeTesting {
 
 using ShellTesting::kNow; // 2025-10-15 12:00 UTC
-
-// A sleeper whose sleeps end one at a time when the test ticks; destroying it ends them all.
-class TickSleeper {
-public:
-    TickSleeper() = default;
-    TickSleeper(const TickSleeper&) = delete;
-    TickSleeper& operator=(const TickSleeper&) = delete;
-    ~TickSleeper()
-    {
-        auto waiting = std::move(m_waiting);
-        for (auto handle : waiting)
-            handle.resume();
-    }
-
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
-    {
-        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
-            Awaiter awaiter{this};
-            co_await awaiter;
-        };
-    }
-
-    int waiting() const { return int(m_waiting.size()); }
-    // Ends the oldest sleep; false when nothing sleeps.
-    bool tick()
-    {
-        if (m_waiting.empty())
-            return false;
-        const auto handle = m_waiting.front();
-        m_waiting.erase(m_waiting.begin());
-        handle.resume();
-        return true;
-    }
-
-private:
-    struct Awaiter {
-        TickSleeper* sleeper;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { sleeper->m_waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
-
-inline Match match(const QString& id, const QString& leagueID, double timestamp, const QString& state)
-{
-    Match m;
-    m.id = id;
-    m.leagueID = leagueID;
-    m.home = QStringLiteral("Home ") + id;
-    m.away = QStringLiteral("Away ") + id;
-    m.homeShort = m.home;
-    m.awayShort = m.away;
-    m.state = state;
-    m.detail = state == QLatin1String("in") ? QStringLiteral("45'") : QStringLiteral("未开始");
-    m.timestamp = timestamp;
-    m.date = QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
-    return m;
-}
-
-// Lets queued calls run.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using ShellTesting::match;
 
 // Starts the store's timer and waits for the first refresh it runs to end.
 inline void startStore(MatchStore& store)
@@ -144,7 +71,8 @@ public:
         }
     }
 
-    TickSleeper ticks;
+    // Sleeps end one at a time when the test ticks.
+    ManualSleeper ticks;
 };
 
 // A detail-load table for ContentView that records nothing and loads nothing, so only the

@@ -127,7 +127,7 @@ TEST_F(ContentViewTest, ANewCompetitionResetsTheBoardAndRefreshesOnceUnforced)
     EXPECT_EQ(view->playerCategory(), PlayerStatCategory::goals);
     EXPECT_EQ(view->selectedMode(), DetailMode::players);
     ASSERT_TRUE(waitUntil([&] { return refreshes == 1 && !store->isLoading(); }));
-    EXPECT_EQ(sandbox.monthRequests(), 0);
+    EXPECT_EQ(sandbox.monthRequests(), QStringList());
     EXPECT_EQ(recorded.calls(), (QStringList{"standings esp.1 2025", "players esp.1 2025"}));
 
     // The same competition again: no reset, no refresh, no load.

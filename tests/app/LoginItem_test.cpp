@@ -1,4 +1,5 @@
 #include "app/LoginItem.h"
+#include "support/EnvironmentOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,18 +97,13 @@ class LoginItemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedHome = qgetenv("HOME");
-        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        m_home.emplace("HOME", home.path().toUtf8());
+        m_config.emplace("XDG_CONFIG_HOME", config.path().toUtf8());
     }
     void TearDown() override
     {
-        qputenv("HOME", m_savedHome);
-        if (m_savedConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_savedConfig);
+        m_config.reset();
+        m_home.reset();
     }
 
     QString entryPath() const
@@ -149,8 +145,8 @@ protected:
     QTemporaryDir config;
 
 private:
-    QByteArray m_savedHome;
-    QByteArray m_savedConfig;
+    std::optional<EnvironmentOverride> m_home;
+    std::optional<EnvironmentOverride> m_config;
 };
 
 TEST_F(LoginItemTest, TogglesBetweenAbsentAndAnEntryForTheRunningProgram)

@@ -8,6 +8,7 @@
 #include "model/Catalog.h"
 #include "model/LocalCalendar.h"
 #include "support/Fixtures.h"
+#include "support/ManualSleeper.h"
 #include "ui/LiveDot.h"
 #include "ui/MatchRow.h"
 #include "ui/QuietScrollArea.h"
@@ -55,40 +56,6 @@ QString monthKey(double timestamp)
 {
     return QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(u"yyyyMM"_s);
 }
-
-// A sleeper whose sleeps end when the test says so (the store's 30-second loop).
-class StepSleeper {
-public:
-    StepSleeper() = default;
-    StepSleeper(const StepSleeper&) = delete;
-    StepSleeper& operator=(const StepSleeper&) = delete;
-    ~StepSleeper() { wake(); }
-
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
-    {
-        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
-            Awaiter awaiter{this};
-            co_await awaiter;
-        };
-    }
-    bool sleeping() const { return !m_waiting.empty(); }
-    void wake()
-    {
-        auto waiting = std::move(m_waiting);
-        m_waiting.clear();
-        for (auto handle : waiting)
-            handle.resume();
-    }
-
-private:
-    struct Awaiter {
-        StepSleeper* sleeper;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { sleeper->m_waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
 
 } // namespace
 
@@ -455,7 +422,7 @@ TEST_F(MatchModesTest, ClockTickUpdatesRowsWithoutMovingTheScrollPosition)
 {
     sandbox.clock = k0707;
     cache(u"fifa.world"_s, recorded(kExtraTime, u"fifa.world"_s));
-    StepSleeper sleeper;
+    ManualSleeper sleeper;
     makeStore(sleeper.function());
     // A tall header leaves a short content area, so the list scrolls.
     auto* tall = new QWidget;

@@ -6,63 +6,43 @@
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
 #include "model/Catalog.h"
+#include "support/ManualSleeper.h"
+#include "support/ServiceSandbox.h"
 #include "support/Wait.h"
 
-#include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <chrono>
-#include <coroutine>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <memory>
-#include <vector>
 
 namespace ShellTesting {
 
 // 2025-10-15 12:00 UTC.
 inline constexpr double kNow = 1760529600;
 
-// A sleeper whose sleeps never end by themselves; destroying it wakes them, and the woken timer
-// loops of dead stores end.
-class HeldSleeper {
-public:
-    HeldSleeper() = default;
-    HeldSleeper(const HeldSleeper&) = delete;
-    HeldSleeper& operator=(const HeldSleeper&) = delete;
-    ~HeldSleeper()
-    {
-        auto waiting = std::move(m_waiting);
-        for (auto handle : waiting)
-            handle.resume();
-    }
+// A match with names made from its id; one in play shows a minute.
+inline Match match(const QString& id, const QString& leagueID, double timestamp,
+                   const QString& state = QStringLiteral("pre"))
+{
+    Match m;
+    m.id = id;
+    m.leagueID = leagueID;
+    m.home = QStringLiteral("Home ") + id;
+    m.away = QStringLiteral("Away ") + id;
+    m.homeShort = m.home;
+    m.awayShort = m.away;
+    m.state = state;
+    m.detail = state == QLatin1String("in") ? QStringLiteral("45'") : QStringLiteral("未开始");
+    m.timestamp = timestamp;
+    m.date = QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
+    return m;
+}
 
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
-    {
-        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
-            Awaiter awaiter{this};
-            co_await awaiter;
-        };
-    }
-
-private:
-    struct Awaiter {
-        HeldSleeper* sleeper;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { sleeper->m_waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
-
-class ShellSandbox {
+class ShellSandbox : public ServiceSandbox {
 public:
     ShellSandbox()
     {
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        const QByteArray base = server.baseUrl().toString().toUtf8();
-        qputenv("SCORELARK_SITE_API", base);
-        qputenv("SCORELARK_CORE_API", base);
         // Every scoreboard answers without events; nothing else is there.
         server.setFallback([](const FakeEspnServer::Request& request) {
             if (request.path.endsWith(QLatin1String("/scoreboard")))
@@ -71,16 +51,7 @@ public:
         });
     }
 
-    ~ShellSandbox()
-    {
-        qunsetenv("SCORELARK_SITE_API");
-        qunsetenv("SCORELARK_CORE_API");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-
     QString settingsPath() const { return config.path() + QStringLiteral("/Scorelark.conf"); }
-    QString cacheDir() const { return data.path() + QStringLiteral("/Scorelark/Cache"); }
 
     // Settings shared by the store and the window, as in the program.
     std::shared_ptr<QSettings> settings()
@@ -112,21 +83,8 @@ public:
             MatchCache(cacheDir()).save(CachedMonth{leagueID, month.key(), clock, {}});
     }
 
-    // The "dates" of the month requests so far.
-    QStringList monthRequests() const
-    {
-        QStringList dates;
-        for (const FakeEspnServer::Request& r : server.requests()) {
-            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("300"))
-                dates << r.queryValue(QStringLiteral("dates"));
-        }
-        return dates;
-    }
-
-    QTemporaryDir data;
-    QTemporaryDir config;
-    FakeEspnServer server;
-    HeldSleeper sleeper;
+    // Sleeps never end by themselves.
+    ManualSleeper sleeper;
     double clock = kNow;
 
 private:

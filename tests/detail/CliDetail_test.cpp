@@ -1,11 +1,10 @@
 // scorelark-cli's detail-feed commands, run as a separate process against the fake server.
 #include "DetailTesting.h"
+#include "support/CliProcess.h"
 #include "support/Fixtures.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 
 using namespace DetailTesting;
 using Response = FakeEspnServer::Response;
@@ -17,11 +16,6 @@ struct Outcome {
     QJsonObject json;
     QByteArray err;
 };
-
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/scorelark-cli");
-}
 
 QStringList keysOf(const QJsonValue& value)
 {
@@ -37,32 +31,16 @@ protected:
     void SetUp() override
     {
         DetailTest::SetUp();
-        if (!QFileInfo(cliPath()).isExecutable())
-            FAIL() << "scorelark-cli not built at " << cliPath().toStdString();
+        if (!QFileInfo(CliProcess::path()).isExecutable())
+            FAIL() << "scorelark-cli not built at " << CliProcess::path().toStdString();
     }
 
-    // Runs the command while the event loop keeps the fake server answering.
+    // Runs the command on this test's folders and fake server, which it finds in the environment.
     Outcome run(const QStringList& args)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        env.insert(QStringLiteral("SCORELARK_SITE_API"), server.baseUrl().toString());
-        env.insert(QStringLiteral("SCORELARK_CORE_API"), server.baseUrl().toString());
-        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        process.setProcessEnvironment(env);
-        process.start(cliPath(), args);
-        Outcome outcome;
-        if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
-            ADD_FAILURE() << "scorelark-cli did not finish";
-            process.kill();
-            process.waitForFinished();
-            return outcome;
-        }
-        outcome.exitCode = process.exitCode();
-        outcome.err = process.readAllStandardError();
-        outcome.json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-        return outcome;
+        const CliProcess::Outcome ran =
+            CliProcess::run(args, {{QStringLiteral("TZ"), QStringLiteral("UTC")}});
+        return {ran.exitCode, QJsonDocument::fromJson(ran.out).object(), ran.err};
     }
 
     void serveStandings()
@@ -105,7 +83,7 @@ TEST_F(CliDetailTest, TeamStatsLoadsTheStandingsThenTheirClubs)
 {
     serveStandings();
     server.setFallback([](const FakeEspnServer::Request& request) {
-        const QString team = request.path.section(QLatin1Char('/'), -2, -2);
+        const QString team = teamOf(request.path);
         return Response::json(
             QStringLiteral(R"({"splits":{"categories":[{"stats":[{"name":"appearances","value":38},
             {"name":"totalGoals","value":%1},{"name":"possessionPct","value":51.5}]}]}})")

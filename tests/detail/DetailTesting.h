@@ -1,19 +1,20 @@
 #pragma once
-// Shared ground of the detail-feed tests: a temporary data home per test (so the cache
-// folder is fresh), the fake ESPN server standing in for both services, a record of the
+// Shared ground of the detail-feed tests: temporary data and config folders per test (so the
+// cache folder is fresh), the fake ESPN server standing in for both services, a record of the
 // requests as the client starts them, a hand-set clock and a sleeper the test releases.
 #include "detail/CancelToken.h"
 #include "detail/DetailFiles.h"
 #include "detail/Sleeper.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/Http.h"
+#include "support/FileBytes.h"
+#include "support/ServiceSandbox.h"
 #include "support/Wait.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
-#include <QTemporaryDir>
 #include <chrono>
 #include <coroutine>
 #include <gtest/gtest.h>
@@ -41,16 +42,34 @@ private:
     std::shared_ptr<bool> m_done;
 };
 
+// A task with a value started and left to run; result() holds the value once it has ended.
+template <class T> class RunningFor : public Running {
+public:
+    explicit RunningFor(QCoro::Task<T> task)
+        : RunningFor(std::move(task), std::make_shared<std::optional<T>>())
+    {
+    }
+    std::shared_ptr<std::optional<T>> result() const { return m_result; }
+
+private:
+    RunningFor(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result)
+        : Running(keep(std::move(task), result)), m_result(std::move(result))
+    {
+    }
+    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> into)
+    {
+        T value = co_await task;
+        into->emplace(std::move(value));
+    }
+    std::shared_ptr<std::optional<T>> m_result;
+};
+
 // The value of a task, run to its end (the fake server answers meanwhile).
 template <class T> std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 10000)
 {
-    auto out = std::make_shared<std::optional<T>>();
-    const Running running([](QCoro::Task<T> inner, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
-        T value = co_await inner;
-        into->emplace(std::move(value));
-    }(std::move(task), out));
+    const RunningFor<T> running(std::move(task));
     EXPECT_TRUE(waitUntil([&] { return running.finished(); }, timeoutMs)) << "the task did not end";
-    return std::move(*out);
+    return std::move(*running.result());
 }
 
 // Runs the task to its end (the fake server answers meanwhile).
@@ -118,34 +137,37 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The statistics path of a club in eng.1's 2024 season.
+inline QString statsPath(const QString& team)
+{
+    return QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2024/types/1/teams/") + team +
+           QStringLiteral("/statistics");
+}
+
+// The club id of a statistics path.
+inline QString teamOf(const QString& path)
+{
+    return path.section(QLatin1Char('/'), -2, -2);
+}
+
 // A request as the client started it, on the server's clock.
 struct Started {
     QString path;
     qint64 atMs = 0;
 };
 
-class DetailTest : public ::testing::Test {
+class DetailTest : public ::testing::Test, public ServiceSandbox {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(data.isValid());
         ASSERT_TRUE(server.isListening()) << server.errorString().toStdString();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        const QByteArray base = server.baseUrl().toString().toUtf8();
-        qputenv("SCORELARK_SITE_API", base);
-        qputenv("SCORELARK_CORE_API", base);
         Http::setRequestObserver([this](const QNetworkRequest& request) {
             started.push_back({request.url().path(), server.elapsedMs()});
         });
     }
 
-    void TearDown() override
-    {
-        Http::setRequestObserver({});
-        qunsetenv("SCORELARK_SITE_API");
-        qunsetenv("SCORELARK_CORE_API");
-        qunsetenv("XDG_DATA_HOME");
-    }
+    void TearDown() override { Http::setRequestObserver({}); }
 
     // The clock every store of a test is given.
     std::function<double()> clock()
@@ -156,19 +178,6 @@ protected:
     static QByteArray json(const QJsonObject& object)
     {
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
-    }
-
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(bytes);
     }
 
     int startedCount(const QString& path) const
@@ -222,8 +231,6 @@ protected:
         EXPECT_EQ(started.size(), begin + sizes.back());
     }
 
-    QTemporaryDir home;
-    FakeEspnServer server;
     std::vector<Started> started;
     double now = 1'750'000'000; // 2025-06-15, seconds since 1970
 };

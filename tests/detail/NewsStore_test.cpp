@@ -159,12 +159,13 @@ TEST_F(NewsStoreTest, FailedCompetitionsFallBackToFilesOfAnyAge)
             cacheFile(QStringLiteral("eng.1"), 100, {article("1", 50)});
         if (c.espFile)
             cacheFile(QStringLiteral("esp.1"), 7 * 86400, {article("2", 40, "esp.1")});
-        const QByteArray espBefore = readFile(filePath(QStringLiteral("esp.1")));
+        const QByteArray espBefore = FileBytes::read(filePath(QStringLiteral("esp.1")));
         const auto store = makeStore();
         ASSERT_TRUE(finish(store->load({c.engFresh ? "eng.1" : "esp.1", "esp.1"})));
         EXPECT_EQ(idsOf(store->articles()), c.ids) << n;
         EXPECT_EQ(store->errorMessage(), c.message) << n;
-        EXPECT_EQ(readFile(filePath(QStringLiteral("esp.1"))), espBefore) << n; // a failure writes nothing
+        // A failure writes nothing.
+        EXPECT_EQ(FileBytes::read(filePath(QStringLiteral("esp.1"))), espBefore) << n;
     }
 }
 
@@ -244,7 +245,7 @@ TEST_F(NewsStoreTest, SupersededAndCancelledLoadsStillWriteTheirFiles)
     // Cancelled while its requests run: they end as failures, nothing is shown or written, and
     // the flag goes down at once.
     now += 1000;
-    const QByteArray engBefore = readFile(filePath(QStringLiteral("eng.1")));
+    const QByteArray engBefore = FileBytes::read(filePath(QStringLiteral("eng.1")));
     server.route(newsPath(QStringLiteral("ita.1")),
                  Response::held(newsDocument({article("6", 60, "ita.1")})));
     const CancelToken cancel = CancelToken::create();
@@ -255,7 +256,7 @@ TEST_F(NewsStoreTest, SupersededAndCancelledLoadsStillWriteTheirFiles)
     EXPECT_FALSE(store->isLoading());
     EXPECT_TRUE(store->articles().isEmpty()); // emptied by the key change, nothing published
     EXPECT_FALSE(store->errorMessage());
-    EXPECT_EQ(readFile(filePath(QStringLiteral("eng.1"))), engBefore);
+    EXPECT_EQ(FileBytes::read(filePath(QStringLiteral("eng.1"))), engBefore);
     EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("ita.1"))));
     server.releaseHeld();
 }

@@ -342,12 +342,9 @@ TEST_F(PlayerLeadersClientTest, LeadersFirstThenEachAthleteOnceInBatchesOfEight)
             athleteDocument({{QStringLiteral("id"), id}, {QStringLiteral("displayName"), id}}));
     });
     const PlayerLeadersClient client;
-    const auto result = std::make_shared<std::optional<Result<PlayerLeadersClient::Leaders>>>();
-    const Running running(
-        [](QCoro::Task<Result<PlayerLeadersClient::Leaders>> task, auto into) -> QCoro::Task<> {
-            Result<PlayerLeadersClient::Leaders> value = co_await task;
-            into->emplace(std::move(value));
-        }(client.fetch(QStringLiteral("eng.1"), 2024), result));
+    const RunningFor<Result<PlayerLeadersClient::Leaders>> running(
+        client.fetch(QStringLiteral("eng.1"), 2024));
+    const auto result = running.result();
     driveWaves(
         running, 17, [] { return false; }, 1);
     ASSERT_TRUE(running.finished());

@@ -110,7 +110,8 @@ TEST_F(PlayerLeadersStoreTest, FirstLoadFetchesBoardsAndProfilesAndSavesThem)
               (PlayerProfile{QStringLiteral("2"), QStringLiteral("P2"), QStringLiteral("P2"), std::nullopt,
                              QStringLiteral("9")}));
 
-    const QJsonObject file = QJsonDocument::fromJson(readFile(filePath(QStringLiteral("eng.1")))).object();
+    const QJsonObject file =
+        QJsonDocument::fromJson(FileBytes::read(filePath(QStringLiteral("eng.1")))).object();
     QStringList keys = file.keys();
     keys.sort();
     EXPECT_EQ(keys, QStringList({"categories", "fetchedAt", "leagueID", "profiles", "seasonYear"}));
@@ -130,7 +131,8 @@ TEST_F(PlayerLeadersStoreTest, BoardsWithoutAnyProfileSayPartOfThePlayersFailed)
     EXPECT_EQ(store->errorMessage(), QStringLiteral("部分球员资料加载失败"));
     EXPECT_EQ(store->categories().size(), 6);
     EXPECT_TRUE(store->profiles().isEmpty());
-    const QJsonObject file = QJsonDocument::fromJson(readFile(filePath(QStringLiteral("eng.1")))).object();
+    const QJsonObject file =
+        QJsonDocument::fromJson(FileBytes::read(filePath(QStringLiteral("eng.1")))).object();
     EXPECT_EQ(file[QStringLiteral("profiles")], QJsonValue(QJsonObject()));
 
     // Fresh for 600 seconds: no request, and the text stays.
@@ -167,11 +169,11 @@ TEST_F(PlayerLeadersStoreTest, StatusTexts)
         server.route(leadersPath(id), c.answer);
         const std::optional<CachedPlayerLeaders> cached =
             c.fileBefore ? std::optional<CachedPlayerLeaders>(cacheFile(id, 3600)) : std::nullopt;
-        const QByteArray fileBefore = readFile(filePath(id));
+        const QByteArray fileBefore = FileBytes::read(filePath(id));
         const auto store = makeStore();
         ASSERT_TRUE(finish(store->load(id, 2024)));
         EXPECT_EQ(store->errorMessage(), QString::fromUtf8(c.message)) << league;
-        EXPECT_EQ(readFile(filePath(id)), fileBefore) << league;
+        EXPECT_EQ(FileBytes::read(filePath(id)), fileBefore) << league;
         EXPECT_EQ(store->categories(), cached ? cached->categories : QList<PlayerLeaderCategory>()) << league;
         EXPECT_EQ(store->profiles(), cached ? cached->profiles : PlayerProfiles()) << league;
         // Nothing new was stamped: the next ordinary load asks again.

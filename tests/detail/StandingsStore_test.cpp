@@ -206,7 +206,7 @@ TEST_F(StandingsStoreTest, CancelledLoadPublishesNothingAndSendsNothingMore)
 {
     server.route(pathOf(QStringLiteral("eng.1")), Response::held(answer(QStringLiteral("late"))));
     const QList<StandingGroup> cached = cacheFile(QStringLiteral("eng.1"), 3600);
-    const QByteArray fileBefore = readFile(filePath(QStringLiteral("eng.1")));
+    const QByteArray fileBefore = FileBytes::read(filePath(QStringLiteral("eng.1")));
 
     for (const bool beforeStart : {false, true}) {
         const auto store = makeStore();
@@ -225,13 +225,13 @@ TEST_F(StandingsStoreTest, CancelledLoadPublishesNothingAndSendsNothingMore)
         EXPECT_EQ(store->groups(), cached);
         EXPECT_EQ(store->loadedAt(), now - 3600);
         EXPECT_FALSE(store->errorMessage());
-        EXPECT_EQ(readFile(filePath(QStringLiteral("eng.1"))), fileBefore);
+        EXPECT_EQ(FileBytes::read(filePath(QStringLiteral("eng.1"))), fileBefore);
         server.releaseHeld();
         ASSERT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
         EXPECT_EQ(store->groups(), cached);
     }
     EXPECT_EQ(startedCount(pathOf(QStringLiteral("eng.1"))), 1); // the pre-cancelled load sent nothing
-    EXPECT_EQ(readFile(filePath(QStringLiteral("eng.1"))), fileBefore);
+    EXPECT_EQ(FileBytes::read(filePath(QStringLiteral("eng.1"))), fileBefore);
 }
 
 TEST_F(StandingsStoreTest, ReloadRepeatsTheLastLoadForced)
@@ -295,7 +295,7 @@ TEST_F(StandingsStoreTest, StatusTexts)
         const QString id = QStringLiteral("s%1.1").arg(++league);
         server.route(pathOf(id), c.answer);
         const QList<StandingGroup> cached = c.fileBefore ? cacheFile(id, 700) : QList<StandingGroup>();
-        const QByteArray fileBefore = readFile(filePath(id));
+        const QByteArray fileBefore = FileBytes::read(filePath(id));
         const auto store = makeStore();
         ASSERT_TRUE(finish(store->load(id, 2024)));
         EXPECT_EQ(store->errorMessage(), c.message) << league;
@@ -303,11 +303,11 @@ TEST_F(StandingsStoreTest, StatusTexts)
         if (c.published) {
             EXPECT_EQ(store->groups(), groupsOf(id, QStringLiteral("new")));
             EXPECT_EQ(store->loadedAt(), now);
-            EXPECT_NE(readFile(filePath(id)), fileBefore);
+            EXPECT_NE(FileBytes::read(filePath(id)), fileBefore);
         } else {
             // What was shown stays, with its time, so the next ordinary load asks again.
             EXPECT_EQ(store->groups(), cached) << league;
-            EXPECT_EQ(readFile(filePath(id)), fileBefore) << league;
+            EXPECT_EQ(FileBytes::read(filePath(id)), fileBefore) << league;
             EXPECT_EQ(store->loadedAt(), c.fileBefore ? std::optional<double>(now - 700) : std::nullopt);
         }
     }
@@ -349,13 +349,13 @@ TEST_F(StandingsStoreTest, StoreDestroyedWhileFetchingIsNotTouchedAfterwards)
 TEST_F(StandingsStoreTest, UnwritableFolderStillServesFromTheNetwork)
 {
     // A plain file where the folder should be: the folder cannot be made, no file is ever found.
-    const QString cache = home.path() + QStringLiteral("/Scorelark/Cache");
+    const QString cache = cacheDir();
     ASSERT_TRUE(QDir().mkpath(cache));
-    writeFile(cache + QStringLiteral("/Standings"), "not a folder");
+    FileBytes::write(cache + QStringLiteral("/Standings"), "not a folder");
     server.route(pathOf(QStringLiteral("eng.1")), Response::json(answer(QStringLiteral("a"))));
     const auto store = makeStore();
     ASSERT_TRUE(finish(store->load(QStringLiteral("eng.1"), 2024)));
     EXPECT_EQ(store->groups(), groupsOf(QStringLiteral("eng.1"), QStringLiteral("a")));
     EXPECT_FALSE(store->errorMessage());
-    EXPECT_EQ(readFile(cache + QStringLiteral("/Standings")), QByteArray("not a folder"));
+    EXPECT_EQ(FileBytes::read(cache + QStringLiteral("/Standings")), QByteArray("not a folder"));
 }

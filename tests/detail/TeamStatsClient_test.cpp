@@ -9,18 +9,6 @@ using Response = FakeEspnServer::Response;
 
 namespace {
 
-QString statsPath(const QString& team)
-{
-    return QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2024/types/1/teams/") + team +
-           QStringLiteral("/statistics");
-}
-
-// The club id of a statistics path.
-QString teamOf(const QString& path)
-{
-    return path.section(QLatin1Char('/'), -2, -2);
-}
-
 // A statistics document: one category per list of (name, JSON value) pairs.
 QByteArray statsDocument(const QList<QList<std::pair<QString, QString>>>& categories)
 {
@@ -177,11 +165,8 @@ TEST_F(TeamStatsClientTest, TwentyClubsGoInBatchesOfEightThatNeverOverlap)
         return Response::held(goodDocument(teamOf(request.path)));
     });
     const QStringList ids = numbered(1, 20);
-    auto result = std::make_shared<std::optional<Result<TeamStatLines>>>();
-    const Running running([](QCoro::Task<Result<TeamStatLines>> task, auto into) -> QCoro::Task<> {
-        Result<TeamStatLines> value = co_await task;
-        into->emplace(std::move(value));
-    }(client.fetch(QStringLiteral("eng.1"), 2024, ids), result));
+    const RunningFor<Result<TeamStatLines>> running(client.fetch(QStringLiteral("eng.1"), 2024, ids));
+    const auto result = running.result();
     EXPECT_EQ(started.size(), 8u); // the first batch goes out at once
     driveWaves(running, 20, [&] { return pause.waiting(); });
     ASSERT_TRUE(running.finished());
@@ -224,11 +209,8 @@ TEST_F(TeamStatsClientTest, SecondPassAsksOnlyForTheMissingClubsAfterThePause)
     server.route(statsPath(QStringLiteral("7")), Response::withStatus(404));
     server.route(statsPath(QStringLiteral("9")), Response::json(R"({"splits":{}})")); // no appearances
     const QStringList ids = numbered(1, 10);
-    const auto result = std::make_shared<std::optional<Result<TeamStatLines>>>();
-    const Running running([](QCoro::Task<Result<TeamStatLines>> task, auto into) -> QCoro::Task<> {
-        Result<TeamStatLines> value = co_await task;
-        into->emplace(std::move(value));
-    }(client.fetch(QStringLiteral("eng.1"), 2024, ids), result));
+    const RunningFor<Result<TeamStatLines>> running(client.fetch(QStringLiteral("eng.1"), 2024, ids));
+    const auto result = running.result();
 
     ASSERT_TRUE(waitUntil([&] { return pause.waiting(); }));
     ASSERT_EQ(pause.calls().size(), 1u);
@@ -256,11 +238,8 @@ TEST_F(TeamStatsClientTest, EveryClubFailingTwiceIsEmpty)
 {
     server.setFallback([](const FakeEspnServer::Request&) { return Response::withStatus(500); });
     const QStringList ids = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
-    const auto result = std::make_shared<std::optional<Result<TeamStatLines>>>();
-    const Running running([](QCoro::Task<Result<TeamStatLines>> task, auto into) -> QCoro::Task<> {
-        Result<TeamStatLines> value = co_await task;
-        into->emplace(std::move(value));
-    }(client.fetch(QStringLiteral("eng.1"), 2024, ids), result));
+    const RunningFor<Result<TeamStatLines>> running(client.fetch(QStringLiteral("eng.1"), 2024, ids));
+    const auto result = running.result();
     ASSERT_TRUE(waitUntil([&] { return pause.waiting(); }));
     pause.release();
     ASSERT_TRUE(waitUntil([&] { return running.finished(); }));
@@ -317,11 +296,9 @@ TEST_F(TeamStatsClientTest, CancellationStopsFurtherRequests)
     // Cancelled while the first batch is out: nothing more is sent and the fetch ends at once.
     {
         const CancelToken cancel = CancelToken::create();
-        const auto result = std::make_shared<std::optional<Result<TeamStatLines>>>();
-        const Running running([](QCoro::Task<Result<TeamStatLines>> task, auto into) -> QCoro::Task<> {
-            Result<TeamStatLines> value = co_await task;
-            into->emplace(std::move(value));
-        }(client.fetch(QStringLiteral("eng.1"), 2024, numbered(1, 20), cancel), result));
+        const RunningFor<Result<TeamStatLines>> running(
+            client.fetch(QStringLiteral("eng.1"), 2024, numbered(1, 20), cancel));
+        const auto result = running.result();
         ASSERT_TRUE(waitUntil([&] { return server.heldCount() > 0; }));
         cancel.cancel();
         ASSERT_TRUE(waitUntil([&] { return running.finished(); }));
@@ -343,11 +320,9 @@ TEST_F(TeamStatsClientTest, CancellationStopsFurtherRequests)
     });
     server.route(statsPath(QStringLiteral("2")), Response::withStatus(503));
     const CancelToken cancel = CancelToken::create();
-    const auto result = std::make_shared<std::optional<Result<TeamStatLines>>>();
-    const Running running([](QCoro::Task<Result<TeamStatLines>> task, auto into) -> QCoro::Task<> {
-        Result<TeamStatLines> value = co_await task;
-        into->emplace(std::move(value));
-    }(client.fetch(QStringLiteral("eng.1"), 2024, {"1", "2"}, cancel), result));
+    const RunningFor<Result<TeamStatLines>> running(
+        client.fetch(QStringLiteral("eng.1"), 2024, {"1", "2"}, cancel));
+    const auto result = running.result();
     ASSERT_TRUE(waitUntil([&] { return pause.waiting(); }));
     cancel.cancel();
     ASSERT_TRUE(waitUntil([&] { return running.finished(); }));

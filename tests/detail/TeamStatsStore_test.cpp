@@ -9,17 +9,6 @@ using Response = FakeEspnServer::Response;
 
 namespace {
 
-QString statsPath(const QString& team)
-{
-    return QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2024/types/1/teams/") + team +
-           QStringLiteral("/statistics");
-}
-
-QString teamOf(const QString& path)
-{
-    return path.section(QLatin1Char('/'), -2, -2);
-}
-
 QByteArray document(double appearances, double goals)
 {
     return QStringLiteral(
@@ -205,13 +194,13 @@ TEST_F(TeamStatsStoreTest, StatusTexts)
     }
     {
         const TeamStatLines cached = cacheFile(clubs(2), 900);
-        const QByteArray fileBefore = readFile(filePath());
+        const QByteArray fileBefore = FileBytes::read(filePath());
         const auto store = makeStore();
         ASSERT_TRUE(finish(store->load(QStringLiteral("eng.1"), 2024, clubs(2))));
         EXPECT_EQ(store->errorMessage(), QStringLiteral("暂无最新数据，显示缓存"));
         EXPECT_EQ(store->lines(), cached);
         EXPECT_EQ(store->loadedAt(), now - 900);
-        EXPECT_EQ(readFile(filePath()), fileBefore);
+        EXPECT_EQ(FileBytes::read(filePath()), fileBefore);
     }
     // Every row of the table, other errors included.
     const struct {
@@ -232,7 +221,7 @@ TEST_F(TeamStatsStoreTest, StatusTexts)
 TEST_F(TeamStatsStoreTest, ALineJsonCannotCarryIsShownButNotWritten)
 {
     cacheFile(clubs(1), 700);
-    const QByteArray fileBefore = readFile(filePath());
+    const QByteArray fileBefore = FileBytes::read(filePath());
     // 1e300 shots over 1e-300 matches is beyond any double.
     server.route(statsPath(QStringLiteral("1")),
                  Response::json(R"({"splits":{"categories":[{"stats":[{"name":"appearances","value":1e-300},
@@ -241,7 +230,7 @@ TEST_F(TeamStatsStoreTest, ALineJsonCannotCarryIsShownButNotWritten)
     ASSERT_TRUE(finish(store->load(QStringLiteral("eng.1"), 2024, clubs(1))));
     ASSERT_TRUE(store->lines().value(QStringLiteral("1")).shotsPerGame);
     EXPECT_TRUE(std::isinf(*store->lines().value(QStringLiteral("1")).shotsPerGame));
-    EXPECT_EQ(readFile(filePath()), fileBefore);
+    EXPECT_EQ(FileBytes::read(filePath()), fileBefore);
 }
 
 TEST_F(TeamStatsStoreTest, CacheFilesThatDoNotDecodeCountAsAbsent)
@@ -258,7 +247,7 @@ TEST_F(TeamStatsStoreTest, CacheFilesThatDoNotDecodeCountAsAbsent)
         {"garbage"},
     };
     for (const auto& c : cases) {
-        writeFile(filePath(), c.content);
+        FileBytes::write(filePath(), c.content);
         const auto store = makeStore();
         const Running running(store->load(QStringLiteral("eng.1"), 2024, clubs(1)));
         EXPECT_TRUE(store->lines().isEmpty()) << c.content;
@@ -267,8 +256,9 @@ TEST_F(TeamStatsStoreTest, CacheFilesThatDoNotDecodeCountAsAbsent)
         EXPECT_EQ(store->lines().value(QStringLiteral("1")), line(QStringLiteral("1"), 38, 2)) << c.content;
     }
     // Optional fields may be missing or null.
-    writeFile(filePath(), R"({"leagueID":"x","seasonYear":1,"fetchedAt":)" + QByteArray::number(now, 'f', 0) +
-                              R"(,"lines":{"1":{"teamID":"1","played":3,"goals":1,"possession":null}}})");
+    FileBytes::write(filePath(),
+                     R"({"leagueID":"x","seasonYear":1,"fetchedAt":)" + QByteArray::number(now, 'f', 0) +
+                         R"(,"lines":{"1":{"teamID":"1","played":3,"goals":1,"possession":null}}})");
     const auto store = makeStore();
     ASSERT_TRUE(finish(store->load(QStringLiteral("eng.1"), 2024, clubs(1))));
     EXPECT_EQ(store->lines().value(QStringLiteral("1")), line(QStringLiteral("1"), 3, 1));

@@ -1,36 +1,12 @@
 // scorelark-cli lists LEAGUE [--now EPOCH], run as a separate program on the widget's cache only.
 #include "StoreSandbox.h"
-
-#include <QProcess>
+#include "support/CliProcess.h"
 
 using namespace Sandbox;
 using Server = FakeEspnServer;
+using CliProcess::Outcome;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome runCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/scorelark-cli"), args);
-    Outcome outcome;
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000) ||
-        process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
 
 QStringList idsOf(const QJsonValue& value)
 {
@@ -69,9 +45,9 @@ TEST(CliLists, PrintsTheDerivedListsLabelsAndChampionsFromTheCacheAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.league);
-        const Outcome outcome = runCli({"lists", c.league, "--now", QString::number(qint64(now))});
+        const Outcome outcome = CliProcess::run({"lists", c.league, "--now", QString::number(qint64(now))});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-        const QJsonObject out = QJsonDocument::fromJson(outcome.out).object();
+        const QJsonObject out = outcome.json().object();
         EXPECT_EQ(out.keys(), (QStringList{"displayedChampions", "footerText", "hasLive", "liveCount",
                                            "liveMatches", "oddsMatches", "otherOddsMatches", "resultMatches",
                                            "seasonLabel", "seasonText", "selectedHasMatches",
@@ -103,7 +79,7 @@ TEST(CliLists, AnythingButOneCatalogueLeagueIsAUsageError)
     for (const QStringList& args :
          QList<QStringList>{{"lists"}, {"lists", "nope"}, {"lists", "eng.1", "--now"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const Outcome outcome = runCli(args);
+        const Outcome outcome = CliProcess::run(args);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.err.startsWith("usage: scorelark-cli lists LEAGUE"));
     }

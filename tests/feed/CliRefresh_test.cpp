@@ -1,46 +1,13 @@
 // scorelark-cli refresh LEAGUE [--force] [--now EPOCH], run as a separate program against the fake
 // server, with the same data and config folders a widget would use.
 #include "StoreSandbox.h"
-
-#include <QProcess>
+#include "support/CliProcess.h"
 
 using namespace Sandbox;
 using Server = FakeEspnServer;
+using CliProcess::Outcome;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the program while this process's event loop keeps serving its requests.
-Outcome runCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/scorelark-cli"), args);
-    Outcome outcome;
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000) ||
-        process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
-
-QJsonObject printed(const Outcome& outcome)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(outcome.out, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << outcome.out.toStdString();
-    return document.object();
-}
 
 const QString kNowText = QString::number(qint64(kNow));
 
@@ -60,9 +27,9 @@ TEST(CliRefresh, RefreshesOneLeagueAndPrintsTheStoreAfterTheProbe)
         return Server::Response::json(R"({"events":[]})");
     });
 
-    const Outcome outcome = runCli({"refresh", "eng.1", "--now", kNowText});
+    const Outcome outcome = CliProcess::run({"refresh", "eng.1", "--now", kNowText});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    const QJsonObject out = printed(outcome);
+    const QJsonObject out = outcome.json().object();
     EXPECT_EQ(out.keys(), (QStringList{"errorMessage", "lastUpdated", "matches"}));
     EXPECT_EQ(out["errorMessage"].toString(), QString::fromUtf8("网络不稳定，部分数据来自缓存"));
     EXPECT_EQ(out["lastUpdated"].toDouble(), kNow);
@@ -86,9 +53,9 @@ TEST(CliRefresh, ForceFetchesTheFreshCurrentMonthAndNothingFailedIsNull)
     box.server.route(monthRoute("eng.1", "202603"),
                      Server::Response::json(scoreboard({event("m", kNow + 60)})));
 
-    const Outcome outcome = runCli({"refresh", "eng.1", "--force", "--now", kNowText});
+    const Outcome outcome = CliProcess::run({"refresh", "eng.1", "--force", "--now", kNowText});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    const QJsonObject out = printed(outcome);
+    const QJsonObject out = outcome.json().object();
     EXPECT_TRUE(out["errorMessage"].isNull());
     EXPECT_EQ(out["lastUpdated"].toDouble(), kNow);
     EXPECT_EQ(box.monthRequests(), QStringList{"202603"});
@@ -107,7 +74,7 @@ TEST(CliRefresh, AnythingButOneCatalogueLeagueIsAUsageError)
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const Outcome outcome = runCli(args);
+        const Outcome outcome = CliProcess::run(args);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.out.isEmpty());
         EXPECT_TRUE(outcome.err.startsWith("usage: scorelark-cli refresh LEAGUE"));

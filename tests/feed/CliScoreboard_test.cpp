@@ -1,11 +1,10 @@
 // scorelark-cli scoreboard LEAGUE FILE, run as a separate program.
 #include "feed/ESPNClient.h"
+#include "support/CliProcess.h"
 #include "support/Fixtures.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,34 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome runCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + u"/../bin/scorelark-cli"_s, args);
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
+using CliProcess::Outcome;
 
 TEST(CliScoreboard, PrintsTheMatchesInTheirStoredForm)
 {
     const QString file =
         u"scoreboard/fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json"_s;
-    const Outcome outcome = runCli({u"scoreboard"_s, u"fifa.world"_s, Fixtures::path(file)});
+    const Outcome outcome = CliProcess::run({u"scoreboard"_s, u"fifa.world"_s, Fixtures::path(file)});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
 
@@ -67,7 +45,7 @@ TEST(CliScoreboard, ADocumentThatDoesNotDecodeIsExitOneWithTheReason)
     file.write(R"({"events":[{"id":401,"date":"2026-07-19T19:00Z"}]})");
     file.close();
 
-    const Outcome outcome = runCli({u"scoreboard"_s, u"eng.1"_s, path});
+    const Outcome outcome = CliProcess::run({u"scoreboard"_s, u"eng.1"_s, path});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.toStdString();
     EXPECT_EQ(QString::fromUtf8(outcome.err), u"数据格式异常\n"_s);
@@ -75,7 +53,7 @@ TEST(CliScoreboard, ADocumentThatDoesNotDecodeIsExitOneWithTheReason)
     // An empty document is not an empty scoreboard.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.close();
-    EXPECT_EQ(runCli({u"scoreboard"_s, u"eng.1"_s, path}).exitCode, 1);
+    EXPECT_EQ(CliProcess::run({u"scoreboard"_s, u"eng.1"_s, path}).exitCode, 1);
 }
 
 TEST(CliScoreboard, BadArgumentsOrAnUnreadableFileShowTheUsage)
@@ -93,7 +71,7 @@ TEST(CliScoreboard, BadArgumentsOrAnUnreadableFileShowTheUsage)
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        const Outcome outcome = runCli(args);
+        const Outcome outcome = CliProcess::run(args);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.out.isEmpty());
         EXPECT_EQ(outcome.err, "usage: scorelark-cli scoreboard LEAGUE FILE\n");

@@ -5,6 +5,7 @@
 #include "feed/Http.h"
 #include "feed/ServiceAddress.h"
 #include "model/LocalCalendar.h"
+#include "support/EnvironmentOverride.h"
 #include "support/Fixtures.h"
 #include "support/Wait.h"
 
@@ -41,26 +42,20 @@ Fetched wait(QCoro::Task<Fetched> task, QThread** resumedOn = nullptr)
 // Sets the process zone (and the calendar's) for one scope.
 class ZoneOverride {
 public:
-    explicit ZoneOverride(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    explicit ZoneOverride(const QByteArray& zone) : m_tz(std::in_place, "TZ", zone)
     {
-        qputenv("TZ", zone);
         tzset();
         LocalCalendar::setTimeZone(QTimeZone(zone));
     }
     ~ZoneOverride()
     {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
+        m_tz.reset();
         tzset();
         LocalCalendar::setTimeZone(std::nullopt);
     }
 
 private:
-    bool m_had;
-    QByteArray m_old;
+    std::optional<EnvironmentOverride> m_tz;
 };
 
 class ESPNClientFetch : public ::testing::Test {
@@ -234,14 +229,10 @@ TEST_F(ESPNClientFetch, TheTaskKeepsWhatItNeedsAfterTheCallerLetGo)
 
 TEST_F(ESPNClientFetch, TheStandardClientUsesTheConfiguredSiteApi)
 {
-    const QByteArray old = qgetenv("SCORELARK_SITE_API");
-    const bool had = qEnvironmentVariableIsSet("SCORELARK_SITE_API");
-    qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toLatin1());
-    const ESPNClient standard = ESPNClient::standard();
-    if (had)
-        qputenv("SCORELARK_SITE_API", old);
-    else
-        qunsetenv("SCORELARK_SITE_API");
+    const ESPNClient standard = [&] {
+        const EnvironmentOverride site("SCORELARK_SITE_API", server.baseUrl().toString().toLatin1());
+        return ESPNClient::standard();
+    }();
 
     EXPECT_EQ(standard.userAgent, Http::userAgent());
     EXPECT_FALSE(standard.base.endsWith(u'/'));

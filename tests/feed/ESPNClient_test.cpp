@@ -3,6 +3,7 @@
 #include "feed/ESPNClient.h"
 #include "model/NumberText.h"
 #include "support/Fixtures.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -18,11 +19,6 @@ using namespace Qt::StringLiterals;
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 // Readable failure messages.
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 static void PrintTo(const MatchOdds& odds, std::ostream* out)
 {
     *out << QJsonDocument(toJson(odds)).toJson(QJsonDocument::Compact).toStdString();

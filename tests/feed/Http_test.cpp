@@ -1,6 +1,7 @@
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/Http.h"
 #include "feed/ServiceAddress.h"
+#include "support/EnvironmentOverride.h"
 #include "support/Wait.h"
 
 #include <QNetworkRequest>
@@ -21,31 +22,6 @@ Result<QByteArray> fetch(const QUrl& url, Http::Options options = {})
     };
     return *QCoro::waitFor(run(url, options));
 }
-
-// Sets an environment variable for one scope and restores it after.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 class HttpTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "MonthFiles.h"
 #include "feed/MatchCache.h"
 #include "model/LocalCalendar.h"
+#include "support/EnvironmentOverride.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -63,31 +64,6 @@ QStringList monthKeys(const QList<CachedMonth>& months)
     keys.sort();
     return keys;
 }
-
-// Sets an environment variable for one scope and restores it after.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 

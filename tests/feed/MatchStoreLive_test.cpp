@@ -172,8 +172,8 @@ TEST(MatchStoreTimer, PollsTheUtcDayAcrossLocalMidnightAndMergesById)
     const Match inPlay = match("m1", "eng.1", t - 1200, "in");
     const Match upcoming = match("m2", "eng.1", t + 86400);
     live.cache({inPlay, upcoming});
-    const QList<QByteArray> monthFiles{fileBytes(live.box.monthFile("eng.1", "202602")),
-                                       fileBytes(live.box.monthFile("eng.1", "202603"))};
+    const QList<QByteArray> monthFiles{FileBytes::read(live.box.monthFile("eng.1", "202602")),
+                                       FileBytes::read(live.box.monthFile("eng.1", "202603"))};
     QJsonObject finished = event("m1", t - 1200, "post");
     live.box.server.route(
         monthRoute("eng.1", "20260228"),
@@ -187,8 +187,8 @@ TEST(MatchStoreTimer, PollsTheUtcDayAcrossLocalMidnightAndMergesById)
     EXPECT_EQ(live.store->lastUpdated(), t);
     EXPECT_EQ(live.store->now(), t);
     // The month cache only changes through a full refresh.
-    EXPECT_EQ(fileBytes(live.box.monthFile("eng.1", "202602")), monthFiles[0]);
-    EXPECT_EQ(fileBytes(live.box.monthFile("eng.1", "202603")), monthFiles[1]);
+    EXPECT_EQ(FileBytes::read(live.box.monthFile("eng.1", "202602")), monthFiles[0]);
+    EXPECT_EQ(FileBytes::read(live.box.monthFile("eng.1", "202603")), monthFiles[1]);
     EXPECT_EQ(live.refreshes->count(), 1);
 
     // Nothing is live any more: the next cycle asks nothing.

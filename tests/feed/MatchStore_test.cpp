@@ -306,16 +306,16 @@ TEST(MatchStoreSettings, EveryPinAssignmentWritesFirstThenCallsBack)
         QSettings settings(box.settingsPath, QSettings::IniFormat);
         settings.setValue("widgetPinned", true);
     }
-    const QByteArray before = fileBytes(box.settingsPath);
+    const QByteArray before = FileBytes::read(box.settingsPath);
     auto store = box.store();
     EXPECT_TRUE(store->isPinned());
-    EXPECT_EQ(fileBytes(box.settingsPath), before); // the observer does not run while constructing
+    EXPECT_EQ(FileBytes::read(box.settingsPath), before); // the observer does not run while constructing
 
     QList<bool> calls;
     QList<QByteArray> fileAtCall;
     store->setOnPinChanged([&](bool pinned) {
         calls << pinned;
-        fileAtCall << fileBytes(box.settingsPath);
+        fileAtCall << FileBytes::read(box.settingsPath);
     });
     SignalCount changed(store.get(), &MatchStore::isPinnedChanged);
     store->setPinned(true); // the same value
@@ -376,14 +376,14 @@ TEST(MatchStoreSettings, TheLastVisibleCompetitionCannotBeHidden)
     }
     auto store = box.store();
     EXPECT_EQ(store->selectedID(), text("esp.1"));
-    const QByteArray before = fileBytes(box.settingsPath);
+    const QByteArray before = FileBytes::read(box.settingsPath);
     SignalCount hidden(store.get(), &MatchStore::hiddenCompetitionIDsChanged);
     SignalCount selection(store.get(), &MatchStore::selectedIDChanged);
 
     store->setCompetitionVisible(competition("esp.1"), false);
     EXPECT_EQ(hidden.count(), 0);
     EXPECT_EQ(selection.count(), 0);
-    EXPECT_EQ(fileBytes(box.settingsPath), before);
+    EXPECT_EQ(FileBytes::read(box.settingsPath), before);
     EXPECT_EQ(store->visibleCompetitions().size(), 1);
 
     // The unknown id travels along with every change and goes only with show all.
@@ -501,10 +501,10 @@ TEST(MatchStoreRefresh, FetchesOnlyTheMonthsWhoseFilesAreNotFresh)
                 continue;
             box.writeMonth("eng.1", key, kNow - *age.age, {match("cached-" + key, "eng.1", kNow - kDay)});
             if (!age.yearMonth.isEmpty()) {
-                QByteArray bytes = fileBytes(box.monthFile("eng.1", key));
+                QByteArray bytes = FileBytes::read(box.monthFile("eng.1", key));
                 bytes.replace("\"yearMonth\":\"" + key.toUtf8() + "\"",
                               "\"yearMonth\":\"" + age.yearMonth.toUtf8() + "\"");
-                writeBytes(box.monthFile("eng.1", key), bytes);
+                FileBytes::write(box.monthFile("eng.1", key), bytes);
             }
         }
         auto store = box.store();
@@ -620,8 +620,9 @@ TEST(MatchStoreRefresh, MergesMonthsAndReportsTheOutcome)
         c.beforeStart(box);
         auto store = box.store();
         c.beforeRefresh(box);
-        const QByteArray untouched =
-            c.untouchedFile.isEmpty() ? QByteArray() : fileBytes(box.cacheDir() + "/" + c.untouchedFile);
+        const QByteArray untouched = c.untouchedFile.isEmpty()
+                                         ? QByteArray()
+                                         : FileBytes::read(box.cacheDir() + "/" + c.untouchedFile);
         box.clock = kNow + 1;
         refreshAndSettle(*store, c.force);
 
@@ -632,7 +633,7 @@ TEST(MatchStoreRefresh, MergesMonthsAndReportsTheOutcome)
         EXPECT_FALSE(store->isLoading());
         EXPECT_TRUE(store->hasLoadedOnce());
         if (!c.untouchedFile.isEmpty()) {
-            EXPECT_EQ(fileBytes(box.cacheDir() + "/" + c.untouchedFile), untouched);
+            EXPECT_EQ(FileBytes::read(box.cacheDir() + "/" + c.untouchedFile), untouched);
         }
         for (auto it = c.status.begin(); it != c.status.end(); ++it) {
             const std::optional<CachedMonth> file = MatchCache(box.cacheDir()).load("eng.1", it.key());

@@ -1,9 +1,9 @@
 #pragma once
 // Small fixtures for tests of the month files: raw JSON as a month file holds it, and file helpers.
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,21 +55,8 @@ inline QByteArray bytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-inline void write(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(content), content.size());
-}
-
-inline QByteArray read(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using FileBytes::read;
+using FileBytes::write;
 
 // Every file and folder below root (hidden ones too), relative and sorted; folders end in "/".
 inline QStringList tree(const QString& root)

@@ -154,7 +154,7 @@ TEST(SeasonStartStore, FoundSeasonsAreNeverProbedAgainMissingOnesAlways)
     const QList<SeasonStartRequest> requests{request("eng.1", 2025, {8, 9}), request("esp.1", 2025, {8, 9})};
     QCoro::waitFor(probe.store->ensure(requests));
     EXPECT_EQ(server.requests().size(), 3);
-    const QByteArray written = fileBytes(probe.file());
+    const QByteArray written = FileBytes::read(probe.file());
     const QDateTime writtenAt = QFileInfo(probe.file()).lastModified();
 
     // After a restart too: the found season costs nothing, the missing one all its months again.
@@ -166,14 +166,14 @@ TEST(SeasonStartStore, FoundSeasonsAreNeverProbedAgainMissingOnesAlways)
     for (const Server::Request& r : server.requests())
         asked << r.path + "?" + r.queryValue("dates");
     EXPECT_EQ(asked, (QStringList{kPath.arg("esp.1") + "?202508", kPath.arg("esp.1") + "?202509"}));
-    EXPECT_EQ(fileBytes(probe.file()), written);
+    EXPECT_EQ(FileBytes::read(probe.file()), written);
     EXPECT_EQ(QFileInfo(probe.file()).lastModified(), writtenAt);
 
     // Every request known: no request, no write, and records of other seasons stay.
     server.resetStats();
     QCoro::waitFor(probe.store->ensure({request("eng.1", 2025, {8, 9})}));
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_EQ(fileBytes(probe.file()), written);
+    EXPECT_EQ(FileBytes::read(probe.file()), written);
 }
 
 TEST(SeasonStartStore, AFileWithOneBadRecordCountsAsEmptyAndIsReplaced)
@@ -192,7 +192,7 @@ TEST(SeasonStartStore, AFileWithOneBadRecordCountsAsEmptyAndIsReplaced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Probe probe;
-        writeBytes(probe.file(), c.file);
+        FileBytes::write(probe.file(), c.file);
         probe.reopen();
         EXPECT_TRUE(probe.store->allDates().isEmpty());
         probe.box.server.route(kPath.arg("eng.1"), Server::Response::json(firstEvent("2025-08-16T14:00Z")));
@@ -205,8 +205,8 @@ TEST(SeasonStartStore, AFileWithOneBadRecordCountsAsEmptyAndIsReplaced)
 
     SCOPED_TRACE("a good file is read and kept whole");
     Probe probe;
-    writeBytes(probe.file(),
-               R"({"old.1-2024":{"leagueID":"x","seasonYear":1,"startDate":5.5,"fetchedAt":1}})");
+    FileBytes::write(probe.file(),
+                     R"({"old.1-2024":{"leagueID":"x","seasonYear":1,"startDate":5.5,"fetchedAt":1}})");
     probe.reopen();
     EXPECT_EQ(probe.store->allDates(), (QMap<QString, double>{{"old.1-2024", 5.5}}));
     probe.box.server.route(kPath.arg("eng.1"), Server::Response::json(firstEvent("2025-08-16T14:00Z")));
@@ -219,8 +219,8 @@ TEST(SeasonStartStore, ACallDuringAProbeReturnsTheKnownDatesAtOnce)
 {
     Probe probe;
     Server& server = probe.box.server;
-    writeBytes(probe.file(),
-               R"({"old.1-2024":{"leagueID":"old.1","seasonYear":2024,"startDate":7,"fetchedAt":1}})");
+    FileBytes::write(probe.file(),
+                     R"({"old.1-2024":{"leagueID":"old.1","seasonYear":2024,"startDate":7,"fetchedAt":1}})");
     probe.reopen();
     server.setFallback([](const Server::Request&) { return Server::Response::held(R"({"events":[]})"); });
     auto running = probe.store->ensure({request("eng.1", 2025, {8})});

@@ -1,33 +1,25 @@
 #pragma once
 // A store under test: temporary data and config folders, the fake ESPN server standing in for the
-// site API, a clock the test sets, and small builders for matches, month files and scoreboards.
+// services, a clock the test sets, and small builders for matches, month files and scoreboards.
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
+#include "support/FileBytes.h"
+#include "support/ManualSleeper.h"
+#include "support/QStringPrinter.h"
+#include "support/ServiceSandbox.h"
 #include "support/Wait.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
-#include <coroutine>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-#include <vector>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace Sandbox {
 
@@ -95,12 +87,9 @@ inline QString monthRoute(const QString& leagueID, const QString& dates)
     return monthPath(leagueID) + QStringLiteral("?dates=") + dates + QStringLiteral("&limit=300");
 }
 
-struct Sandbox {
+struct Sandbox : ServiceSandbox {
     using Server = FakeEspnServer;
 
-    QTemporaryDir data;
-    QTemporaryDir config;
-    Server server;
     double clock = kNow;
     QString settingsPath;
     // Month requests (limit=300) open right now and the most ever open at once.
@@ -109,9 +98,6 @@ struct Sandbox {
 
     Sandbox()
     {
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
         settingsPath = config.path() + QStringLiteral("/Scorelark/Scorelark.conf");
         // The season-start probe finds nothing unless a test says otherwise.
         server.setFallback([](const Server::Request& request) {
@@ -128,8 +114,6 @@ struct Sandbox {
                 --monthsOpen;
         });
     }
-
-    QString cacheDir() const { return data.path() + QStringLiteral("/Scorelark/Cache"); }
 
     // Settings read from the file on disk: a copy under a name this process has never opened,
     // so nothing comes from QSettings' in-process cache.
@@ -172,17 +156,6 @@ struct Sandbox {
         return cacheDir() + QLatin1Char('/') + leagueID + QLatin1Char('_') + key + QStringLiteral(".json");
     }
 
-    // The "dates" of every month request so far, in arrival order.
-    QStringList monthRequests() const
-    {
-        QStringList dates;
-        for (const Server::Request& r : server.requests()) {
-            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("300"))
-                dates << r.queryValue(QStringLiteral("dates"));
-        }
-        return dates;
-    }
-
     QList<Server::Request> probeRequests() const
     {
         QList<Server::Request> out;
@@ -207,61 +180,6 @@ private:
     QObject m_context;
     int m_count = 0;
 };
-
-// A sleeper whose sleeps end only when the test says so.
-class ManualSleeper {
-public:
-    ManualSleeper() = default;
-    ManualSleeper(const ManualSleeper&) = delete;
-    ManualSleeper& operator=(const ManualSleeper&) = delete;
-    // Loops still asleep see a dead store or a stopped loop and end.
-    ~ManualSleeper() { wake(); }
-
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
-    {
-        return [this](std::chrono::milliseconds interval) -> QCoro::Task<> {
-            asked.push_back(interval);
-            co_await Awaiter{this};
-        };
-    }
-
-    int sleeping() const { return int(m_waiting.size()); }
-    // Ends every sleep now; the woken loops run until their next suspension.
-    void wake()
-    {
-        auto waiting = std::move(m_waiting);
-        m_waiting.clear();
-        for (auto handle : waiting)
-            handle.resume();
-    }
-
-    std::vector<std::chrono::milliseconds> asked;
-
-private:
-    struct Awaiter {
-        ManualSleeper* sleeper;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { sleeper->m_waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
-
-inline void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 // Runs a refresh to its end, and the season-start probe it starts.
 inline void refreshAndSettle(MatchStore& store, bool force = false)

@@ -1,3 +1,4 @@
+#include "ZoneScope.h"
 #include "model/Catalog.h"
 #include "model/LocalCalendar.h"
 
@@ -10,13 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ZoneScope {
-    explicit ZoneScope(const char* zone) { LocalCalendar::setTimeZone(QTimeZone(zone)); }
-    ~ZoneScope() { LocalCalendar::setTimeZone(std::nullopt); }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-};
 
 const char* const zones[] = {"Asia/Shanghai", "Europe/London"};
 

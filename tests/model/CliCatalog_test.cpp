@@ -1,44 +1,20 @@
-#include <QCoreApplication>
+#include "support/CliProcess.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + u"/../bin/scorelark-cli"_s;
-}
+using CliProcess::Outcome;
 
 Outcome runCli(const QStringList& args, const QString& zone)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"TZ"_s, zone);
-    process.setProcessEnvironment(env);
-    process.start(cliPath(), args);
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
+    return CliProcess::run(args, {{u"TZ"_s, zone}});
 }
 
 // The catalogue as printed, keyed by competition id.
@@ -46,9 +22,7 @@ QHash<QString, QJsonObject> catalog(double now, const QString& zone)
 {
     const Outcome outcome = runCli({u"catalog"_s, u"--now"_s, QString::number(now, 'f', 0)}, zone);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(outcome.out, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonDocument doc = outcome.json();
     EXPECT_TRUE(doc.isArray());
     QHash<QString, QJsonObject> byId;
     for (const QJsonValue& value : doc.array())
@@ -76,8 +50,8 @@ class CliCatalog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(cliPath()).isExecutable())
-            FAIL() << "scorelark-cli not built at " << cliPath().toStdString();
+        if (!QFileInfo(CliProcess::path()).isExecutable())
+            FAIL() << "scorelark-cli not built at " << CliProcess::path().toStdString();
     }
 };
 

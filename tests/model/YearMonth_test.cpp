@@ -1,3 +1,4 @@
+#include "ZoneScope.h"
 #include "model/LocalCalendar.h"
 #include "model/YearMonth.h"
 
@@ -5,14 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Puts the calendar into a zone for one scope and restores the system zone.
-struct ZoneScope {
-    explicit ZoneScope(const char* zone) { LocalCalendar::setTimeZone(QTimeZone(zone)); }
-    ~ZoneScope() { LocalCalendar::setTimeZone(std::nullopt); }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-};
 
 std::string show(const std::optional<YearMonth>& value)
 {

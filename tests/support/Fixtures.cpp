@@ -1,8 +1,9 @@
 #include "Fixtures.h"
 
+#include "fake-espn/EspnRecordings.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace Fixtures {
@@ -10,16 +11,11 @@ namespace Fixtures {
 QString espnDir()
 {
     // Look upward from the source tree, so a checkout anywhere beside shared/ works.
-    QDir dir(QStringLiteral(SCORELARK_SOURCE_DIR));
-    for (int i = 0; i < 4; ++i) {
-        const QString candidate = dir.absoluteFilePath(QStringLiteral("../shared/fixtures/espn"));
-        if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(candidate);
-        if (!dir.cdUp())
-            break;
-    }
-    ADD_FAILURE() << "shared/fixtures/espn not found above " << SCORELARK_SOURCE_DIR;
-    return {};
+    const QString found =
+        EspnRecordings::findFolder(QDir::cleanPath(QStringLiteral(SCORELARK_SOURCE_DIR "/..")), 4);
+    if (found.isEmpty())
+        ADD_FAILURE() << "shared/fixtures/espn not found above " << SCORELARK_SOURCE_DIR;
+    return found;
 }
 
 QString path(const QString& relative)

@@ -2,6 +2,7 @@
 // things, when it repaints, what it paints, and the match page its menu opens.
 #include "model/LocalCalendar.h"
 #include "platform/UrlOpener.h"
+#include "support/QStringPrinter.h"
 #include "ui/Color.h"
 #include "ui/MatchRow.h"
 #include "ui/Paint.h"
@@ -16,11 +17,6 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "DetailOutput.h"
 
+#include "Cli.h"
 #include "detail/DetailStore.h"
 
 namespace DetailOutput {
@@ -13,6 +14,18 @@ std::optional<int> seasonYear(const QString& text)
             return std::nullopt;
     }
     return text.toInt();
+}
+
+std::optional<SeasonArguments> seasonArguments(const QStringList& args)
+{
+    QStringList rest = args;
+    const bool force = Cli::takeFlag(rest, QStringLiteral("--force"));
+    if (rest.size() != 2)
+        return std::nullopt;
+    const std::optional<int> season = seasonYear(rest.at(1));
+    if (!season)
+        return std::nullopt;
+    return SeasonArguments{rest.at(0), *season, force};
 }
 
 QJsonObject state(const DetailStore& store)

@@ -10,14 +10,6 @@ namespace {
 
 const char* const listsUsage = "lists LEAGUE [--now EPOCH]";
 
-QJsonArray array(const QList<Match>& matches)
-{
-    QJsonArray out;
-    for (const Match& match : matches)
-        out.append(toJson(match));
-    return out;
-}
-
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
@@ -51,11 +43,11 @@ int run(const QStringList& arguments)
         {QStringLiteral("selectedHasMatches"), store.selectedHasMatches()},
         {QStringLiteral("liveCount"), store.liveCount()},
         {QStringLiteral("hasLive"), store.hasLive()},
-        {QStringLiteral("liveMatches"), array(store.liveMatches())},
-        {QStringLiteral("upcomingMatches"), array(store.upcomingMatches())},
-        {QStringLiteral("resultMatches"), array(store.resultMatches())},
-        {QStringLiteral("oddsMatches"), array(store.oddsMatches())},
-        {QStringLiteral("otherOddsMatches"), array(store.otherOddsMatches())},
+        {QStringLiteral("liveMatches"), toJson(store.liveMatches())},
+        {QStringLiteral("upcomingMatches"), toJson(store.upcomingMatches())},
+        {QStringLiteral("resultMatches"), toJson(store.resultMatches())},
+        {QStringLiteral("oddsMatches"), toJson(store.oddsMatches())},
+        {QStringLiteral("otherOddsMatches"), toJson(store.otherOddsMatches())},
         {QStringLiteral("footerText"), store.footerText()},
         {QStringLiteral("yearText"), store.yearText()},
         {QStringLiteral("seasonText"), store.seasonText()},

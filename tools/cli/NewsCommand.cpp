@@ -2,7 +2,6 @@
 #include "DetailOutput.h"
 #include "detail/NewsStore.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -19,11 +18,8 @@ int run(const QStringList& arguments)
     NewsStore store;
     QCoro::waitFor(store.load(args, force));
 
-    QJsonArray articles;
-    for (const NewsArticle& article : store.articles())
-        articles.append(toJson(article));
     QJsonObject out = DetailOutput::state(store);
-    out.insert(QStringLiteral("articles"), articles);
+    out.insert(QStringLiteral("articles"), DetailOutput::array(store.articles()));
     Cli::print(out);
     return 0;
 }

@@ -44,15 +44,12 @@ int run(const QStringList& arguments)
     if (!probed)
         loop.exec();
 
-    QJsonArray matches;
-    for (const Match& match : store.matches())
-        matches.append(toJson(match));
     const auto& error = store.errorMessage();
     const auto& updated = store.lastUpdated();
     Cli::print(QJsonObject{
         {QStringLiteral("errorMessage"), error ? QJsonValue(*error) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("lastUpdated"), updated ? QJsonValue(*updated) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("matches"), matches},
+        {QStringLiteral("matches"), toJson(store.matches())},
     });
     return 0;
 }

@@ -2,7 +2,6 @@
 #include "DetailOutput.h"
 #include "detail/StandingsStore.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -11,22 +10,15 @@ const char* const standingsUsage = "standings LEAGUE SEASON [--force]";
 
 int run(const QStringList& arguments)
 {
-    QStringList args = arguments;
-    const bool force = Cli::takeFlag(args, QStringLiteral("--force"));
-    if (args.size() != 2)
-        return Cli::usage(standingsUsage);
-    const std::optional<int> season = DetailOutput::seasonYear(args.at(1));
-    if (!season)
+    const std::optional<DetailOutput::SeasonArguments> args = DetailOutput::seasonArguments(arguments);
+    if (!args)
         return Cli::usage(standingsUsage);
 
     StandingsStore store;
-    QCoro::waitFor(store.load(args.at(0), *season, force));
+    QCoro::waitFor(store.load(args->leagueID, args->seasonYear, args->force));
 
-    QJsonArray groups;
-    for (const StandingGroup& group : store.groups())
-        groups.append(toJson(group));
     QJsonObject out = DetailOutput::state(store);
-    out.insert(QStringLiteral("groups"), groups);
+    out.insert(QStringLiteral("groups"), DetailOutput::array(store.groups()));
     Cli::print(out);
     return 0;
 }

@@ -11,17 +11,13 @@ const char* const teamStatsUsage = "team-stats LEAGUE SEASON [--force]";
 
 int run(const QStringList& arguments)
 {
-    QStringList args = arguments;
-    const bool force = Cli::takeFlag(args, QStringLiteral("--force"));
-    if (args.size() != 2)
-        return Cli::usage(teamStatsUsage);
-    const std::optional<int> season = DetailOutput::seasonYear(args.at(1));
-    if (!season)
+    const std::optional<DetailOutput::SeasonArguments> args = DetailOutput::seasonArguments(arguments);
+    if (!args)
         return Cli::usage(teamStatsUsage);
 
     // As the statistics mode does: the tables first, then their clubs, group after group.
     StandingsStore standings;
-    QCoro::waitFor(standings.load(args.at(0), *season));
+    QCoro::waitFor(standings.load(args->leagueID, args->seasonYear));
     QStringList teamIDs;
     for (const StandingGroup& group : standings.groups()) {
         for (const StandingRow& row : group.rows)
@@ -29,7 +25,7 @@ int run(const QStringList& arguments)
     }
 
     TeamStatsStore stats;
-    QCoro::waitFor(stats.load(args.at(0), *season, teamIDs, force));
+    QCoro::waitFor(stats.load(args->leagueID, args->seasonYear, teamIDs, args->force));
 
     QJsonObject out = DetailOutput::state(stats);
     out.insert(QStringLiteral("lines"), toJson(stats.lines()));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -160,6 +161,19 @@ std::optional<EspnRecordings> EspnRecordings::load(const QString& folder, QStrin
         });
     }
     return recordings;
+}
+
+QString EspnRecordings::findFolder(const QString& start, int levels)
+{
+    QDir dir(start);
+    for (int level = 0; level < levels; ++level) {
+        const QString candidate = dir.absoluteFilePath(QStringLiteral("shared/fixtures/espn"));
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
 }
 
 QStringList EspnRecordings::scoreboardLeagues() const

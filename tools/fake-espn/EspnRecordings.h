@@ -32,6 +32,9 @@ public:
     // Reads every *.json below the folder; an empty optional and the reason when the folder cannot
     // be read, holds no recording, or a recording does not parse.
     static std::optional<EspnRecordings> load(const QString& folder, QString* error = nullptr);
+    // The recordings folder, shared/fixtures/espn, in `start` or in a folder above it (`levels`
+    // folders in all, `start` first); empty when there is none.
+    static QString findFolder(const QString& start, int levels);
 
     FakeEspnServer::Response answer(const FakeEspnServer::Request& request) const;
 

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -22,14 +21,9 @@ int usage()
 QString findRecordings(const QStringList& starts)
 {
     for (const QString& start : starts) {
-        QDir dir(start);
-        for (int level = 0; level < 8; ++level) {
-            const QString candidate = dir.absoluteFilePath(QStringLiteral("shared/fixtures/espn"));
-            if (QFileInfo(candidate).isDir())
-                return QDir::cleanPath(candidate);
-            if (!dir.cdUp())
-                break;
-        }
+        const QString found = EspnRecordings::findFolder(start, 8);
+        if (!found.isEmpty())
+            return found;
     }
     return {};
 }
