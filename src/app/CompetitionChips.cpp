@@ -523,13 +523,8 @@ void ChampionRow::sync()
         // Laid out again in the new order; the stretch stays last.
         for (const QString& id : std::as_const(order))
             m_layout->removeWidget(m_cards.value(id));
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            ChampionCard* card = m_cards.value(order.at(i));
-            m_layout->insertWidget(int(i), card, 0, Qt::AlignVCenter);
-            // A layout shows a new child only later; the strip's height must count it now.
-            card->show();
-        }
+        for (qsizetype i = 0; i < order.size(); ++i)
+            m_layout->insertWidget(int(i), m_cards.value(order.at(i)), 0, Qt::AlignVCenter);
         m_order = order;
     }
-    m_scroll->updateGeometry();
 }

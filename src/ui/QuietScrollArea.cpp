@@ -44,6 +44,15 @@ QSize QuietScrollArea::minimumSizeHint() const
     return {0, 0};
 }
 
+bool QuietScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // A sideways strip is as tall as its content, so a change inside the content (a child
+    // added, or shown later by its layout) must reach the layouts around the strip.
+    if (m_orientation == Qt::Horizontal && watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 void QuietScrollArea::wheelEvent(QWheelEvent* event)
 {
     if (m_orientation == Qt::Horizontal) {

@@ -120,5 +120,7 @@ TEST(ChromeRecordings, ChampionRowArrivingOnShowTakesTheCardsHeight)
     ASSERT_TRUE(frame->isVisible());
     ChampionCard* card = row->card(QStringLiteral("fifa.world"));
     ASSERT_NE(card, nullptr);
-    EXPECT_GE(frame->height(), card->height());
+    // The layouts settle over a few turns of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return frame->height() >= card->height(); }, 2000))
+        << "champion strip is " << frame->height() << " high, the card " << card->height();
 }
