@@ -37,7 +37,9 @@ QCoro::Task<Result<QList<Match>>> ESPNClient::fetch(const QString& leagueID, con
     if (!url.isValid())
         co_return FetchError::badURL();
 
-    Result<QByteArray> body = co_await Http::get(url, Http::Options{std::chrono::seconds(120), true});
+    // Named first: GCC 12 mishandles temporaries made inside a co_await expression.
+    const Http::Options options{std::chrono::seconds(120), true};
+    Result<QByteArray> body = co_await Http::get(url, options);
     if (!body.ok())
         co_return body.error();
     // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.
