@@ -3,8 +3,8 @@
 // an image of the same size. Also the 30-second clock tick over the built list, which should
 // cost next to nothing when no countdown changes.
 #include "BenchSupport.h"
-#include "app/ModeBlocks.h"
 #include "feed/ESPNClient.h"
+#include "modes/ModeBlocks.h"
 #include "ui/MatchRow.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "AppDelegate.h"
 
-#include "Chrome.h"
-#include "CompetitionSettingsWindow.h"
-#include "ContentView.h"
-#include "LoginItem.h"
-#include "MatchModes.h"
+#include "mainview/Chrome.h"
+#include "mainview/ContentView.h"
+#include "modes/MatchModes.h"
+#include "platform/LoginItem.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Tray.h"
+#include "settings/CompetitionSettingsWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>

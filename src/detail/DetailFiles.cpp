@@ -1,8 +1,8 @@
 #include "DetailFiles.h"
 
 #include "StrictJson.h"
-#include "feed/CacheFolder.h"
-#include "feed/ServiceAddress.h"
+#include "net/CacheFolder.h"
+#include "net/ServiceAddress.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "CancelToken.h"
-#include "feed/ClientError.h"
+#include "net/CancelToken.h"
+#include "net/FetchError.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

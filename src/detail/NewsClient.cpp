@@ -1,10 +1,10 @@
 #include "NewsClient.h"
 
-#include "DetailRequest.h"
 #include "StrictJson.h"
-#include "feed/Concurrency.h"
-#include "feed/ServiceAddress.h"
 #include "model/ISO8601.h"
+#include "net/CancellableRequest.h"
+#include "net/Concurrency.h"
+#include "net/ServiceAddress.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ QCoro::Task<Result<QList<NewsArticle>>> NewsClient::fetch(QString leagueID, Canc
 {
     if (!ServiceAddress::isPathSegment(leagueID))
         co_return FetchError::badURL();
-    const QUrl url =
-        DetailRequest::fromText(ServiceAddress::siteApi(), QStringLiteral("/apis/site/v2/sports/soccer/") +
-                                                               leagueID + QStringLiteral("/news"));
+    const QUrl url = CancellableRequest::fromText(ServiceAddress::siteApi(),
+                                                  QStringLiteral("/apis/site/v2/sports/soccer/") + leagueID +
+                                                      QStringLiteral("/news"));
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await DetailRequest::get(url, timeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.

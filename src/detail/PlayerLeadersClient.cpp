@@ -1,10 +1,10 @@
 #include "PlayerLeadersClient.h"
 
-#include "DetailRequest.h"
 #include "StrictJson.h"
-#include "feed/Concurrency.h"
-#include "feed/ServiceAddress.h"
 #include "model/NumberText.h"
+#include "net/CancellableRequest.h"
+#include "net/Concurrency.h"
+#include "net/ServiceAddress.h"
 
 #include <QSet>
 #include <algorithm>
@@ -219,13 +219,13 @@ QCoro::Task<Result<PlayerLeadersClient::Leaders>> PlayerLeadersClient::fetch(QSt
 {
     if (!ServiceAddress::isPathSegment(leagueID))
         co_return FetchError::badURL();
-    const QUrl url = DetailRequest::fromText(ServiceAddress::coreApi(),
-                                             QStringLiteral("/v2/sports/soccer/leagues/") + leagueID +
-                                                 QStringLiteral("/seasons/") + QString::number(seasonYear) +
-                                                 QStringLiteral("/types/1/leaders"));
+    const QUrl url = CancellableRequest::fromText(
+        ServiceAddress::coreApi(), QStringLiteral("/v2/sports/soccer/leagues/") + leagueID +
+                                       QStringLiteral("/seasons/") + QString::number(seasonYear) +
+                                       QStringLiteral("/types/1/leaders"));
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await DetailRequest::get(url, boardTimeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, boardTimeout, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.
@@ -282,13 +282,13 @@ QCoro::Task<Result<PlayerProfile>> PlayerLeadersClient::fetchProfile(QString lea
     // The id comes from a link in the document; only a plain path segment goes into the path.
     if (!ServiceAddress::isPathSegment(leagueID) || !ServiceAddress::isPathSegment(id))
         co_return FetchError::badURL();
-    const QUrl url = DetailRequest::fromText(ServiceAddress::coreApi(),
-                                             QStringLiteral("/v2/sports/soccer/leagues/") + leagueID +
-                                                 QStringLiteral("/seasons/") + QString::number(seasonYear) +
-                                                 QStringLiteral("/athletes/") + id);
+    const QUrl url = CancellableRequest::fromText(
+        ServiceAddress::coreApi(), QStringLiteral("/v2/sports/soccer/leagues/") + leagueID +
+                                       QStringLiteral("/seasons/") + QString::number(seasonYear) +
+                                       QStringLiteral("/athletes/") + id);
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await DetailRequest::get(url, athleteTimeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, athleteTimeout, cancel);
     if (!body.ok())
         co_return body.error();
     auto decode = [data = std::move(body).value(), id] { return parseAthlete(data, id); };

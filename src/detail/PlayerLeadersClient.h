@@ -1,8 +1,8 @@
 #pragma once
-#include "CancelToken.h"
 #include "PlayerLeaderCategory.h"
 #include "PlayerProfile.h"
-#include "feed/ClientError.h"
+#include "net/CancelToken.h"
+#include "net/FetchError.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

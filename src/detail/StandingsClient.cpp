@@ -1,9 +1,9 @@
 #include "StandingsClient.h"
 
-#include "DetailRequest.h"
 #include "StrictJson.h"
-#include "feed/Concurrency.h"
-#include "feed/ServiceAddress.h"
+#include "net/CancellableRequest.h"
+#include "net/Concurrency.h"
+#include "net/ServiceAddress.h"
 
 #include <QUrlQuery>
 #include <algorithm>
@@ -130,15 +130,15 @@ QCoro::Task<Result<QList<StandingGroup>>> StandingsClient::fetch(QString leagueI
     if (!ServiceAddress::isPathSegment(leagueID))
         co_return FetchError::badURL();
     QUrl url =
-        DetailRequest::fromText(ServiceAddress::siteApi(), QStringLiteral("/apis/v2/sports/soccer/") +
-                                                               leagueID + QStringLiteral("/standings"));
+        CancellableRequest::fromText(ServiceAddress::siteApi(), QStringLiteral("/apis/v2/sports/soccer/") +
+                                                                    leagueID + QStringLiteral("/standings"));
     if (url.isEmpty())
         co_return FetchError::badURL();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("season"), QString::number(seasonYear));
     url.setQuery(query);
 
-    Result<QByteArray> body = co_await DetailRequest::get(url, timeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.

@@ -1,7 +1,7 @@
 #pragma once
-#include "CancelToken.h"
 #include "StandingGroup.h"
-#include "feed/ClientError.h"
+#include "net/CancelToken.h"
+#include "net/FetchError.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 #include "TeamStatsClient.h"
 
-#include "DetailRequest.h"
 #include "StrictJson.h"
-#include "feed/Concurrency.h"
-#include "feed/ServiceAddress.h"
+#include "net/CancellableRequest.h"
+#include "net/Concurrency.h"
+#include "net/ServiceAddress.h"
 
 #include <cmath>
 #include <memory>
@@ -61,7 +61,7 @@ QCoro::Task<Result<TeamStatLines>> TeamStatsClient::fetch(QString leagueID, int 
     if (teamIDs.isEmpty())
         co_return TeamStatLines{};
     if (cancel.isCancelled())
-        co_return DetailRequest::cancelled();
+        co_return CancellableRequest::cancelled();
 
     // The sleeper is copied: the client may be gone before the pause comes.
     const Sleeper pause = sleeper;
@@ -74,7 +74,7 @@ QCoro::Task<Result<TeamStatLines>> TeamStatsClient::fetch(QString leagueID, int 
     }
     if (!missing.isEmpty()) {
         if (cancel.isCancelled())
-            co_return DetailRequest::cancelled();
+            co_return CancellableRequest::cancelled();
         // A cancellation ends the pause early; the second pass then asks for nothing.
         co_await pause(retryPause, cancel);
         const TeamStatLines second = co_await fetchInBatches(leagueID, seasonYear, missing, cancel);
@@ -111,14 +111,14 @@ QCoro::Task<Result<TeamStatLine>> TeamStatsClient::fetchOne(QString leagueID, in
     // Ids come from the service; only a plain path segment goes into the path.
     if (!ServiceAddress::isPathSegment(leagueID) || !ServiceAddress::isPathSegment(teamID))
         co_return FetchError::badURL();
-    const QUrl url = DetailRequest::fromText(ServiceAddress::coreApi(),
-                                             QStringLiteral("/v2/sports/soccer/leagues/") + leagueID +
-                                                 QStringLiteral("/seasons/") + QString::number(seasonYear) +
-                                                 QStringLiteral("/types/1/teams/") + teamID +
-                                                 QStringLiteral("/statistics"));
+    const QUrl url = CancellableRequest::fromText(
+        ServiceAddress::coreApi(), QStringLiteral("/v2/sports/soccer/leagues/") + leagueID +
+                                       QStringLiteral("/seasons/") + QString::number(seasonYear) +
+                                       QStringLiteral("/types/1/teams/") + teamID +
+                                       QStringLiteral("/statistics"));
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await DetailRequest::get(url, timeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.

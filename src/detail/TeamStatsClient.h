@@ -1,8 +1,8 @@
 #pragma once
-#include "CancelToken.h"
-#include "Sleeper.h"
 #include "TeamStatLine.h"
-#include "feed/ClientError.h"
+#include "net/CancelToken.h"
+#include "net/FetchError.h"
+#include "net/Sleeper.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

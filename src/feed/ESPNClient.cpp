@@ -1,9 +1,9 @@
 #include "ESPNClient.h"
 
-#include "Concurrency.h"
-#include "Http.h"
 #include "ScoreboardPayload.h"
-#include "ServiceAddress.h"
+#include "net/Concurrency.h"
+#include "net/Http.h"
+#include "net/ServiceAddress.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,15 +1,15 @@
 #pragma once
-#include "ClientError.h"
 #include "model/Match.h"
+#include "net/FetchError.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 // The scoreboard of one competition for one month or one UTC day.
 struct ESPNClient {
-    QString base;      // site API scheme and host + "/apis/site/v2/sports/soccer", no trailing "/"
+    QString base; // site API scheme and host + "/apis/site/v2/sports/soccer", no trailing "/"
     QByteArray userAgent;
 
     // The client the feed uses: the configured site API and the shared user agent.

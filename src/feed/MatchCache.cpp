@@ -1,9 +1,9 @@
 #include "MatchCache.h"
 
-#include "CacheFolder.h"
-#include "ServiceAddress.h"
 #include "model/Catalog.h"
 #include "model/YearMonth.h"
+#include "net/CacheFolder.h"
+#include "net/ServiceAddress.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "MatchStore.h"
 
-#include "Concurrency.h"
 #include "ESPNClient.h"
 #include "model/Catalog.h"
 #include "model/Format.h"
 #include "model/LocalCalendar.h"
 #include "model/TeamNames.h"
 #include "model/Text.h"
+#include "net/Concurrency.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "SeasonStarts.h"
 
-#include "CacheFolder.h"
-#include "Concurrency.h"
-#include "Http.h"
-#include "ServiceAddress.h"
 #include "model/ISO8601.h"
 #include "model/YearMonth.h"
+#include "net/CacheFolder.h"
+#include "net/Concurrency.h"
+#include "net/Http.h"
+#include "net/ServiceAddress.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "ImageLoader.h"
 
 #include "UrlOpener.h"
-#include "feed/Http.h"
+#include "net/Http.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ShellTesting.h"
-#include "app/ContentView.h"
-#include "app/LoginItem.h"
+#include "mainview/ContentView.h"
+#include "platform/LoginItem.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Tray.h"
 #include "support/EnvironmentOverride.h"

@@ -2,11 +2,11 @@
 // Shared ground of the detail-feed tests: temporary data and config folders per test (so the
 // cache folder is fresh), the fake ESPN server standing in for both services, a record of the
 // requests as the client starts them, a hand-set clock and a sleeper the test releases.
-#include "detail/CancelToken.h"
 #include "detail/DetailFiles.h"
-#include "detail/Sleeper.h"
 #include "fake-espn/FakeEspnServer.h"
-#include "feed/Http.h"
+#include "net/CancelToken.h"
+#include "net/Http.h"
+#include "net/Sleeper.h"
 #include "support/FileBytes.h"
 #include "support/ServiceSandbox.h"
 #include "support/Wait.h"

@@ -2,9 +2,9 @@
 // that come back, and the UTC day of a live poll.
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/ESPNClient.h"
-#include "feed/Http.h"
-#include "feed/ServiceAddress.h"
 #include "model/LocalCalendar.h"
+#include "net/Http.h"
+#include "net/ServiceAddress.h"
 #include "support/EnvironmentOverride.h"
 #include "support/Fixtures.h"
 #include "support/Wait.h"

@@ -1,6 +1,6 @@
 #include "StoreSandbox.h"
-#include "feed/Http.h"
 #include "feed/SeasonStarts.h"
+#include "net/Http.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,7 @@
+#include "fake-espn/FakeEspnServer.h"
 #include "platform/ImageLoader.h"
+#include "support/PngImages.h"
+#include "support/Wait.h"
 #include "ui/Color.h"
 #include "ui/TeamLogo.h"
 
@@ -63,4 +66,39 @@ TEST(TeamLogo, WithoutALoadableAddressItDrawsTheCircleAndLoadsNothing)
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     }
     EXPECT_EQ(loader.requestsSent(), 0);
+}
+
+namespace {
+
+class ImageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()); }
+
+    QString address(const QString& path) const { return server.baseUrl().toString() + path; }
+
+    FakeEspnServer server;
+    ImageLoader loader;
+};
+
+using PngImages::image;
+using PngImages::png;
+
+} // namespace
+
+TEST_F(ImageLoaderTest, TeamLogoSwitchesToTheImageOnceLoaded)
+{
+    server.route(QStringLiteral("/364.png"), image(png(50, 50)));
+    TeamLogo logo(address(QStringLiteral("/364.png")), QStringLiteral("C8102E"), QStringLiteral("利物浦"),
+                  22);
+    logo.setLoader(&loader);
+    // The load starts when the logo is made, before any painting.
+    EXPECT_EQ(loader.state(*logo.url()), ImageLoader::State::loading);
+    EXPECT_FALSE(logo.showsImage());
+    ASSERT_TRUE(waitUntil([&] { return logo.showsImage(); }));
+
+    QImage drawn(22, 22, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    logo.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The square image fills the frame, corners included (a circle would leave them empty).
+    EXPECT_EQ(drawn.pixelColor(1, 1), QColor(200, 16, 46));
 }

@@ -1,0 +1,82 @@
+#include "CancellableRequest.h"
+
+#include "Http.h"
+
+#include <QCoreApplication>
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The first of two events wins: the answer arrives, or the token fires.
+struct Race {
+    std::optional<Result<QByteArray>> result;
+    std::coroutine_handle<> waiter;
+    bool done = false;
+
+    void finish()
+    {
+        if (done)
+            return;
+        done = true;
+        if (const auto handle = std::exchange(waiter, {})) {
+            // Resume from the event loop, never from inside the canceller or the reply.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+struct RaceAwaiter {
+    std::shared_ptr<Race> race;
+    bool await_ready() const noexcept { return race->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+// Runs on by itself when the race is lost; its answer is then dropped.
+QCoro::Task<> deliver(std::shared_ptr<Race> race, QUrl url, Http::Options options)
+{
+    Result<QByteArray> result = co_await Http::get(std::move(url), options);
+    if (!race->done) {
+        race->result = std::move(result);
+        race->finish();
+    }
+}
+
+} // namespace
+
+namespace CancellableRequest {
+
+FetchError cancelled()
+{
+    return FetchError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
+}
+
+QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, CancelToken cancel)
+{
+    const Http::Options options{timeout, false};
+    if (!cancel.canBeCancelled())
+        co_return co_await Http::get(std::move(url), options);
+    if (cancel.isCancelled())
+        co_return cancelled();
+
+    auto race = std::make_shared<Race>();
+    deliver(race, std::move(url), options);
+    const int id = cancel.onCancel([race] { race->finish(); });
+    // Named first: GCC 12 destroys a braced temporary inside a co_await expression twice.
+    RaceAwaiter first{race};
+    co_await first;
+    cancel.remove(id);
+    if (race->result)
+        co_return std::move(*race->result);
+    co_return cancelled();
+}
+
+QUrl fromText(const QString& base, const QString& path)
+{
+    return Http::strictUrl(base + path);
+}
+
+} // namespace CancellableRequest

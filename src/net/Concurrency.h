@@ -1,0 +1,67 @@
+#pragma once
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// Small helpers for running work off the main thread and for limiting how many
+// requests are in flight at once.
+namespace Concurrency {
+
+// Runs fn on the shared thread pool and resumes the caller on its own thread with
+// the result. fn must not touch main-thread state.
+template <class Fn> auto offMain(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
+{
+    using R = std::invoke_result_t<Fn>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, fn = std::move(fn)]() mutable {
+        promise->addResult(fn());
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+// Runs job(item) for every item with at most `limit` running at once; a new one
+// starts as soon as one ends (a sliding window). Resumes when all have ended.
+template <class Item, class Job> QCoro::Task<> slidingWindow(std::vector<Item> items, int limit, Job job)
+{
+    struct Queue {
+        std::vector<Item> items;
+        size_t next = 0;
+    };
+    auto queue = std::make_shared<Queue>(Queue{std::move(items), 0});
+    auto worker = [](std::shared_ptr<Queue> q, Job& run) -> QCoro::Task<> {
+        while (q->next < q->items.size()) {
+            Item item = q->items[q->next++];
+            co_await run(std::move(item));
+        }
+    };
+    std::vector<QCoro::Task<>> workers;
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(limit, 1)), queue->items.size());
+    for (size_t i = 0; i < count; ++i)
+        workers.push_back(worker(queue, job));
+    for (auto& w : workers)
+        co_await w;
+}
+
+// Runs job(item) in waves of `size`: a wave starts only after the previous one ended.
+template <class Item, class Job> QCoro::Task<> inBatches(std::vector<Item> items, int size, Job job)
+{
+    const size_t step = static_cast<size_t>(std::max(size, 1));
+    for (size_t start = 0; start < items.size(); start += step) {
+        std::vector<QCoro::Task<>> wave;
+        for (size_t i = start; i < std::min(items.size(), start + step); ++i)
+            wave.push_back(job(items[i]));
+        for (auto& t : wave)
+            co_await t;
+    }
+}
+
+} // namespace Concurrency

@@ -1,0 +1,269 @@
+#include "fake-espn/FakeEspnServer.h"
+#include "net/Http.h"
+#include "net/ServiceAddress.h"
+#include "support/EnvironmentOverride.h"
+#include "support/Wait.h"
+
+#include <QNetworkRequest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using Response = FakeEspnServer::Response;
+using namespace std::chrono_literals;
+
+// Result has no empty state, which waitFor needs; carry it in an optional.
+Result<QByteArray> fetch(const QUrl& url, Http::Options options = {})
+{
+    auto run = [](QUrl u, Http::Options o) -> QCoro::Task<std::optional<Result<QByteArray>>> {
+        co_return co_await Http::get(std::move(u), o);
+    };
+    return *QCoro::waitFor(run(url, options));
+}
+
+class HttpTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()) << server.errorString().toStdString(); }
+    void TearDown() override { Http::setRequestObserver(nullptr); }
+
+    QUrl url(const QString& path) const { return QUrl(server.baseUrl().toString() + path); }
+
+    FakeEspnServer server;
+};
+
+} // namespace
+
+TEST_F(HttpTest, StatusDecidesBeforeTheBodyIsRead)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        bool passes;
+    };
+    const Case cases[] = {
+        {200, R"({"events":[]})", true},
+        {204, "", true},
+        {299, "{}", true},
+        {199, "", false},
+        {300, R"({"choices":[]})", false},
+        {304, "", false},
+        {404, R"({"code":404,"message":"Not Found"})", false},
+        {500, "<html>oops</html>", false},
+    };
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral("/status/%1").arg(c.status);
+        server.route(path, Response::withStatus(c.status, c.body));
+        const Result<QByteArray> result = fetch(url(path));
+        ASSERT_EQ(result.ok(), c.passes) << c.status;
+        if (c.passes) {
+            EXPECT_EQ(result.value(), c.body) << c.status;
+        } else {
+            EXPECT_EQ(result.error().kind, FetchError::Kind::http) << c.status;
+            EXPECT_EQ(result.error().status, c.status);
+            EXPECT_TRUE(result.error().isClientError());
+            EXPECT_EQ(result.error().description(), QStringLiteral("请求失败（HTTP %1）").arg(c.status));
+        }
+    }
+    EXPECT_EQ(FetchError::http(404).description(), QStringLiteral("请求失败（HTTP 404）"));
+    EXPECT_EQ(FetchError::badURL().description(), QStringLiteral("接口地址无效"));
+    EXPECT_EQ(FetchError::badPayload().description(), QStringLiteral("数据格式异常"));
+}
+
+TEST_F(HttpTest, ASuccessfulBodyIsHandedOnUnchangedEvenWhenItIsNotJson)
+{
+    const QByteArray body("<html>\x01\xff not json</html>", 25);
+    server.route("/html", Response::withStatus(200, body));
+    const Result<QByteArray> result = fetch(url("/html"));
+    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    EXPECT_EQ(result.value(), body);
+}
+
+TEST_F(HttpTest, AResponseThatIsNotHttpHasNoStatusTest)
+{
+    const Result<QByteArray> result = fetch(QUrl("data:application/json,%7B%7D"));
+    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    EXPECT_EQ(result.value(), "{}");
+}
+
+TEST_F(HttpTest, AStalledServerEndsInATransportErrorWhileTheEventLoopRuns)
+{
+    server.route("/stall", Response::stalled());
+    std::optional<int> timeout;
+    Http::setRequestObserver([&](const QNetworkRequest& request) { timeout = request.transferTimeout(); });
+
+    bool ticked = false;
+    QTimer::singleShot(20ms, [&] { ticked = true; });
+    std::optional<Result<QByteArray>> result;
+    bool tickedBeforeResult = false;
+    auto task = Http::get(url("/stall"), Http::Options{200ms, false}).then([&](Result<QByteArray> r) {
+        tickedBeforeResult = ticked;
+        result = std::move(r);
+    });
+    EXPECT_FALSE(result.has_value()); // the call returned without waiting for the answer
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+
+    EXPECT_EQ(timeout, 200);
+    EXPECT_TRUE(tickedBeforeResult);
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().kind, FetchError::Kind::transport);
+    EXPECT_FALSE(result->error().isClientError());
+    EXPECT_TRUE(result->error().network == QNetworkReply::OperationCanceledError ||
+                result->error().network == QNetworkReply::TimeoutError)
+        << result->error().network;
+    EXPECT_FALSE(result->error().description().isEmpty());
+    EXPECT_EQ(server.requests("/stall").size(), 1);
+}
+
+TEST_F(HttpTest, AResetConnectionIsATransportError)
+{
+    server.route("/reset", Response::resetConnection());
+    const Result<QByteArray> result = fetch(url("/reset"), Http::Options{5s, false});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, FetchError::Kind::transport);
+    EXPECT_FALSE(result.error().isClientError());
+    EXPECT_NE(result.error().network, QNetworkReply::NoError);
+    EXPECT_GE(server.requests("/reset").size(), 1);
+}
+
+TEST_F(HttpTest, AnInvalidUrlIsBadUrlAndNothingIsSent)
+{
+    bool observed = false;
+    Http::setRequestObserver([&](const QNetworkRequest&) { observed = true; });
+    const QString base = server.baseUrl().toString();
+    const QUrl cases[] = {
+        QUrl(),
+        Http::strictUrl(base + "/apis/site/v2/sports/soccer/eng 1/scoreboard"),
+        Http::strictUrl(base + "/a%zz"),
+        Http::strictUrl("/apis/site/v2/sports/soccer/eng.1/news"),
+        Http::strictUrl("http:///no-host"),
+    };
+    for (const QUrl& u : cases) {
+        const Result<QByteArray> result = fetch(u);
+        ASSERT_FALSE(result.ok()) << u.toString().toStdString();
+        EXPECT_EQ(result.error().kind, FetchError::Kind::badURL);
+        EXPECT_EQ(result.error().description(), QStringLiteral("接口地址无效"));
+    }
+    // Give a stray connection every chance to arrive.
+    waitUntil([] { return false; }, 50);
+    EXPECT_FALSE(observed);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(server.peakOpen(), 0);
+    // The strict builder still accepts a sound address.
+    EXPECT_TRUE(Http::strictUrl(base + "/apis/site/v2/sports/soccer/eng.1/news").isValid());
+}
+
+TEST_F(HttpTest, OnlyOurTwoHeadersAndTheLanguageWhenAsked)
+{
+    server.route("/h", Response::json("{}"));
+    for (const bool language : {false, true}) {
+        QList<QByteArray> setByUs;
+        Http::setRequestObserver([&](const QNetworkRequest& request) { setByUs = request.rawHeaderList(); });
+        server.resetStats();
+        ASSERT_TRUE(fetch(url("/h"), Http::Options{5s, language}).ok());
+
+        const QList<QByteArray> expectedOwn =
+            language ? QList<QByteArray>{"User-Agent", "Accept", "Accept-Language"}
+                     : QList<QByteArray>{"User-Agent", "Accept"};
+        EXPECT_EQ(setByUs, expectedOwn) << language;
+
+        const QList<FakeEspnServer::Request> seen = server.requests("/h");
+        ASSERT_EQ(seen.size(), 1);
+        const FakeEspnServer::Request& request = seen.first();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.header("User-Agent"),
+                  "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+                  "Version/18.0 Safari/605.1.15");
+        EXPECT_EQ(request.header("Accept"), "application/json");
+        if (language)
+            EXPECT_EQ(request.header("Accept-Language"), "zh-CN,zh;q=0.9,en;q=0.8");
+        else
+            EXPECT_NE(request.header("Accept-Language"), "zh-CN,zh;q=0.9,en;q=0.8");
+
+        // Besides ours, only what the HTTP stack adds by itself, each once.
+        const QList<QByteArray> allowed = {
+            "host",       "user-agent",    "accept", "accept-language", "accept-encoding",
+            "connection", "cache-control", "pragma"};
+        QList<QByteArray> names;
+        for (const QByteArray& name : request.headerNames())
+            names << name.toLower();
+        for (const QByteArray& name : names) {
+            EXPECT_TRUE(allowed.contains(name)) << name.toStdString();
+            EXPECT_EQ(names.count(name), 1) << name.toStdString();
+        }
+    }
+}
+
+TEST(ServiceAddress, OverridesAreTakenOnlyAsSchemeHostAndPort)
+{
+    struct Case {
+        std::optional<QByteArray> value;
+        std::optional<QString> accepted; // nullopt: the built-in address
+    };
+    const Case cases[] = {
+        {QByteArray("http://127.0.0.1:8080"), QString("http://127.0.0.1:8080")},
+        {QByteArray("http://127.0.0.1:8080/"), QString("http://127.0.0.1:8080")},
+        {QByteArray("https://mirror.example"), QString("https://mirror.example")},
+        {std::nullopt, std::nullopt},
+        {QByteArray(""), std::nullopt},
+        {QByteArray("http://127.0.0.1:8080/apis"), std::nullopt},
+        {QByteArray("http://127.0.0.1:8080?x=1"), std::nullopt},
+        {QByteArray("http://127.0.0.1:8080#top"), std::nullopt},
+        {QByteArray("http://user@127.0.0.1:8080"), std::nullopt},
+        {QByteArray("http://user:secret@127.0.0.1:8080"), std::nullopt},
+        {QByteArray("ftp://127.0.0.1"), std::nullopt},
+        {QByteArray("file:///etc"), std::nullopt},
+        {QByteArray("javascript:alert(1)"), std::nullopt},
+        {QByteArray("127.0.0.1:8080"), std::nullopt},
+        {QByteArray("http://"), std::nullopt},
+        {QByteArray("http://exa mple.com"), std::nullopt},
+    };
+    struct Service {
+        const char* variable;
+        QString (*address)();
+        const char* builtIn;
+    };
+    const Service services[] = {
+        {"SCORELARK_SITE_API", &ServiceAddress::siteApi, "https://site.api.espn.com"},
+        {"SCORELARK_CORE_API", &ServiceAddress::coreApi, "https://sports.core.api.espn.com"},
+    };
+    for (const Service& service : services) {
+        for (const Case& c : cases) {
+            const EnvironmentOverride env(service.variable, c.value);
+            EXPECT_EQ(service.address(), c.accepted.value_or(QString(service.builtIn)))
+                << service.variable << "=" << c.value.value_or("(unset)").toStdString();
+        }
+    }
+    // One variable never moves the other service.
+    const EnvironmentOverride site("SCORELARK_SITE_API", QByteArray("http://127.0.0.1:8080"));
+    const EnvironmentOverride core("SCORELARK_CORE_API", std::nullopt);
+    EXPECT_EQ(ServiceAddress::coreApi(), "https://sports.core.api.espn.com");
+}
+
+TEST(ServiceAddress, PathSegmentsAreOnePlainPiece)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"359", true},
+        {"eng.1", true},
+        {"eng.league_cup", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a?b", false},
+        {"a#b", false},
+        {"a%2F", false},
+        {"a b", false},
+        {"a\tb", false},
+        {"359\n", false},
+        {QString(QChar(0x01)), false},
+        {"a" + QString(QChar(0x7f)), false},
+        {"a" + QString(QChar(0xa0)) + "b", false},   // no-break space
+        {"a" + QString(QChar(0x200b)) + "b", false}, // zero-width space
+        {"a" + QString(QChar(0x202e)) + "b", false}, // right-to-left override
+    };
+    for (const auto& [text, ok] : cases)
+        EXPECT_EQ(ServiceAddress::isPathSegment(text), ok) << text.toStdString();
+}

@@ -1,0 +1,129 @@
+// The shared image loader against the fake server on 127.0.0.1: what it refuses to fetch,
+// what it keeps, and how it fails.
+#include "fake-espn/FakeEspnServer.h"
+#include "platform/ImageLoader.h"
+#include "support/PngImages.h"
+#include "support/Wait.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using PngImages::image;
+using PngImages::png;
+
+class ImageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()); }
+
+    QString address(const QString& path) const { return server.baseUrl().toString() + path; }
+
+    // Asks for the image until the loader has settled on it.
+    bool settled(const QString& url)
+    {
+        loader.image(url);
+        return waitUntil([&] { return loader.state(url) != ImageLoader::State::loading; });
+    }
+
+    FakeEspnServer server;
+    ImageLoader loader;
+    double now = 1'750'000'000;
+};
+
+} // namespace
+
+TEST_F(ImageLoaderTest, OnlyHttpAndHttpsAddressesWithAHostAreFetched)
+{
+    const char* refused[] = {
+        "",
+        "logo.png",
+        "/logo.png",
+        "//127.0.0.1/logo.png",
+        "file:///etc/passwd",
+        "file://localhost/etc/hosts",
+        "qrc:/logo.png",
+        "data:image/png;base64,iVBORw0KGgo=",
+        "ftp://127.0.0.1/logo.png",
+        "javascript:alert(1)",
+        "http://",
+        "https:///logo.png",
+        "http://exa mple.com/logo.png",
+    };
+    for (const char* text : refused) {
+        const QString url = QString::fromLatin1(text);
+        EXPECT_FALSE(ImageLoader::isLoadable(url)) << text;
+        EXPECT_TRUE(loader.image(url).isNull()) << text;
+        EXPECT_NE(loader.state(url), ImageLoader::State::loading) << text;
+    }
+    EXPECT_EQ(loader.requestsSent(), 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    for (const char* text :
+         {"http://a.espncdn.com/i/teamlogos/soccer/500/364.png", "HTTPS://example.com/x.png"})
+        EXPECT_TRUE(ImageLoader::isLoadable(QString::fromLatin1(text))) << text;
+}
+
+TEST_F(ImageLoaderTest, LoadsOnceAndServesLaterRequestsFromMemory)
+{
+    server.route(QStringLiteral("/logo.png"), image(png(40, 20)));
+    const QString url = address(QStringLiteral("/logo.png"));
+    int loadedSignals = 0;
+    QObject::connect(&loader, &ImageLoader::loaded, [&](const QString& a) { loadedSignals += a == url; });
+
+    EXPECT_TRUE(loader.image(url).isNull());
+    EXPECT_EQ(loader.state(url), ImageLoader::State::loading);
+    // Asking again while it loads sends nothing more.
+    loader.image(url);
+    ASSERT_TRUE(settled(url));
+    EXPECT_EQ(loader.state(url), ImageLoader::State::loaded);
+    EXPECT_EQ(loadedSignals, 1);
+
+    const QImage first = loader.image(url);
+    EXPECT_EQ(first.size(), QSize(40, 20));
+    EXPECT_EQ(loader.image(url).size(), QSize(40, 20));
+    EXPECT_EQ(server.requests(QStringLiteral("/logo.png")).size(), 1);
+    EXPECT_EQ(loader.requestsSent(), 1);
+}
+
+TEST_F(ImageLoaderTest, LargePicturesAreKeptSmall)
+{
+    server.route(QStringLiteral("/big.png"), image(png(1000, 500)));
+    const QString url = address(QStringLiteral("/big.png"));
+    ASSERT_TRUE(settled(url));
+    EXPECT_EQ(loader.image(url).size(), QSize(ImageLoader::kMaxEdge, ImageLoader::kMaxEdge / 2));
+}
+
+TEST_F(ImageLoaderTest, FailuresShowTheFallbackAndAreRetriedOnlyLater)
+{
+    loader.setClock([this] { return now; });
+    const struct {
+        const char* path;
+        FakeEspnServer::Response response;
+    } failures[] = {
+        {"/missing.png", FakeEspnServer::Response::withStatus(404)},
+        {"/error.png", FakeEspnServer::Response::withStatus(500, png(4, 4))},
+        {"/notimage.png", image("this is not a picture")},
+        {"/huge.png", image(QByteArray(int(ImageLoader::kMaxBytes) + 1, 'x'))},
+        {"/reset.png", FakeEspnServer::Response::resetConnection()},
+    };
+    for (const auto& f : failures) {
+        const QString path = QString::fromLatin1(f.path);
+        server.route(path, f.response);
+        const QString url = address(path);
+        ASSERT_TRUE(settled(url)) << f.path;
+        EXPECT_EQ(loader.state(url), ImageLoader::State::failed) << f.path;
+        EXPECT_TRUE(loader.image(url).isNull()) << f.path;
+    }
+    const int sent = loader.requestsSent();
+    now += ImageLoader::kRetryAfter - 1;
+    loader.image(address(QStringLiteral("/missing.png")));
+    EXPECT_EQ(loader.requestsSent(), sent);
+
+    // Later the address is tried again, and a recovered server is served.
+    now += 2;
+    server.route(QStringLiteral("/missing.png"), image(png(8, 8)));
+    ASSERT_TRUE(settled(address(QStringLiteral("/missing.png"))));
+    EXPECT_EQ(loader.requestsSent(), sent + 1);
+    EXPECT_EQ(loader.state(address(QStringLiteral("/missing.png"))), ImageLoader::State::loaded);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Ground of the widget tests: temporary data, config and runtime folders, the fake ESPN server for
+// both services, and the environment of a match store that sleeps only when told. Header-only:
+// the programs that include it link the feed.
+#include "fake-espn/FakeEspnServer.h"
+#include "feed/MatchCache.h"
+#include "feed/MatchStore.h"
+#include "model/Catalog.h"
+#include "support/ManualSleeper.h"
+#include "support/ServiceSandbox.h"
+#include "support/Wait.h"
+
+#include <QDateTime>
+#include <QSettings>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace MatchSandbox {
+
+// 2025-10-15 12:00 UTC.
+inline constexpr double kNow = 1760529600;
+
+// A match with names made from its id; one in play shows a minute.
+inline Match match(const QString& id, const QString& leagueID, double timestamp,
+                   const QString& state = QStringLiteral("pre"))
+{
+    Match m;
+    m.id = id;
+    m.leagueID = leagueID;
+    m.home = QStringLiteral("Home ") + id;
+    m.away = QStringLiteral("Away ") + id;
+    m.homeShort = m.home;
+    m.awayShort = m.away;
+    m.state = state;
+    m.detail = state == QLatin1String("in") ? QStringLiteral("45'") : QStringLiteral("未开始");
+    m.timestamp = timestamp;
+    m.date = QDateTime::fromSecsSinceEpoch(qint64(timestamp), QTimeZone::utc()).toString(Qt::ISODate);
+    return m;
+}
+
+class Sandbox : public ServiceSandbox {
+public:
+    Sandbox()
+    {
+        // Every scoreboard answers without events; nothing else is there.
+        server.setFallback([](const FakeEspnServer::Request& request) {
+            if (request.path.endsWith(QLatin1String("/scoreboard")))
+                return FakeEspnServer::Response::json(R"({"events":[]})");
+            return FakeEspnServer::Response::withStatus(404);
+        });
+    }
+
+    QString settingsPath() const { return config.path() + QStringLiteral("/Scorelark.conf"); }
+
+    // Settings shared by the store and the window, as in the program.
+    std::shared_ptr<QSettings> settings()
+    {
+        if (!m_settings)
+            m_settings = std::make_shared<QSettings>(settingsPath(), QSettings::IniFormat);
+        return m_settings;
+    }
+
+    MatchStore::Environment storeEnvironment()
+    {
+        MatchStore::Environment env;
+        env.clock = [this] { return clock; };
+        env.sleep = sleeper.function();
+        env.settings = settings();
+        env.cacheDirectory = cacheDir();
+        env.seedPath = data.path() + QStringLiteral("/no-seed.json");
+        return env;
+    }
+
+    // Every month a refresh of the competition would fetch, fetched just now.
+    void writeFreshMonths(const QString& leagueID)
+    {
+        const Competition* competition = Catalog::byID(leagueID);
+        ASSERT_NE(competition, nullptr);
+        for (const YearMonth& month : Catalog::months(*competition, 2025, clock))
+            MatchCache(cacheDir()).save(CachedMonth{leagueID, month.key(), clock, {}});
+    }
+
+    // Sleeps never end by themselves.
+    ManualSleeper sleeper;
+    double clock = kNow;
+
+private:
+    std::shared_ptr<QSettings> m_settings;
+};
+
+} // namespace MatchSandbox
