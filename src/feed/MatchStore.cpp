@@ -28,9 +28,6 @@ const QString kHiddenKey = u"hiddenCompetitionIDs"_s;
 const QString kDefaultKey = u"defaultCompetitionID"_s;
 const QString kFallbackDefault = u"eng.1"_s;
 
-const QString kStateIn = u"in"_s;
-const QString kStatePre = u"pre"_s;
-const QString kStatePost = u"post"_s;
 const QString kFinalRound = u"决赛"_s;
 
 const QString kNothingText = u"无法获取赛事数据，请检查网络连接"_s;
@@ -621,9 +618,8 @@ void MatchStore::startTimer()
 bool MatchStore::isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const
 {
     // The cheap tests first: an idle cycle runs this for every match.
-    const bool live =
-        match.state == kStateIn ||
-        (match.timestamp <= time && time - match.timestamp < kLivePreWindow && match.state == kStatePre);
+    const bool live = match.isLive() || (match.timestamp <= time && time - match.timestamp < kLivePreWindow &&
+                                         match.isUpcoming());
     return live && allowed.contains(match.leagueID);
 }
 
@@ -732,13 +728,13 @@ QSet<QString> MatchStore::allowedLeagueIDs() const
     return ids;
 }
 
-QList<Match> MatchStore::pick(bool allowed, const QString& state, bool withOdds, bool latestFirst,
+QList<Match> MatchStore::pick(bool allowed, bool (Match::*state)() const, bool withOdds, bool latestFirst,
                               qsizetype cap) const
 {
     const QSet<QString> leagues = allowedLeagueIDs();
     QList<Match> picked;
     for (const Match& match : m_matches) {
-        if (leagues.contains(match.leagueID) != allowed || match.state != state)
+        if (leagues.contains(match.leagueID) != allowed || !(match.*state)())
             continue;
         if (withOdds && !match.odds)
             continue;
@@ -768,7 +764,7 @@ qint64 MatchStore::liveCount() const
 {
     const QSet<QString> leagues = allowedLeagueIDs();
     return std::count_if(m_matches.begin(), m_matches.end(), [&](const Match& match) {
-        return leagues.contains(match.leagueID) && match.state == kStateIn;
+        return leagues.contains(match.leagueID) && match.isLive();
     });
 }
 
@@ -779,27 +775,27 @@ bool MatchStore::hasLive() const
 
 QList<Match> MatchStore::liveMatches() const
 {
-    return pick(true, kStateIn, false, false, -1);
+    return pick(true, &Match::isLive, false, false, -1);
 }
 
 QList<Match> MatchStore::upcomingMatches() const
 {
-    return pick(true, kStatePre, false, false, 12);
+    return pick(true, &Match::isUpcoming, false, false, 12);
 }
 
 QList<Match> MatchStore::resultMatches() const
 {
-    return pick(true, kStatePost, false, true, 12);
+    return pick(true, &Match::isFinished, false, true, 12);
 }
 
 QList<Match> MatchStore::oddsMatches() const
 {
-    return pick(true, kStatePre, true, false, 14);
+    return pick(true, &Match::isUpcoming, true, false, 14);
 }
 
 QList<Match> MatchStore::otherOddsMatches() const
 {
-    return pick(false, kStatePre, true, false, 6);
+    return pick(false, &Match::isUpcoming, true, false, 6);
 }
 
 QString MatchStore::footerText() const
@@ -897,7 +893,7 @@ QList<Champion> MatchStore::champions() const
             continue;
         const Match* final = nullptr;
         for (const Match& match : m_matches) {
-            if (match.leagueID != competition.id || match.state != kStatePost || match.round != kFinalRound)
+            if (match.leagueID != competition.id || !match.isFinished() || match.round != kFinalRound)
                 continue;
             // The latest kick-off; the first of equal ones.
             if (!final || match.timestamp > final->timestamp)

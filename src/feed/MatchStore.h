@@ -163,7 +163,7 @@ private:
     bool isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const;
     QSet<QString> allowedLeagueIDs() const;
     // Allowed (or, with allowed false, not allowed) matches in one state, kick-off order, capped.
-    QList<Match> pick(bool allowed, const QString& state, bool withOdds, bool latestFirst,
+    QList<Match> pick(bool allowed, bool (Match::*state)() const, bool withOdds, bool latestFirst,
                       qsizetype cap) const;
     static QCoro::Task<FetchOutcome> fetch(FetchJob job);
     QCoro::Task<> refreshSeasonStarts();

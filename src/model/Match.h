@@ -60,6 +60,11 @@ struct Match {
     std::optional<QString> round;
     std::optional<MatchOdds> odds;
 
+    // The three states the service names; any other text is none of them.
+    bool isLive() const { return state == QLatin1String("in"); }
+    bool isUpcoming() const { return state == QLatin1String("pre"); }
+    bool isFinished() const { return state == QLatin1String("post"); }
+
     // Every field; texts compare canonically (NFC).
     friend bool operator==(const Match& a, const Match& b);
 };

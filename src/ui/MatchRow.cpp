@@ -26,10 +26,6 @@ using Text = MatchRowContent::Text;
 using Weight = Fonts::Weight;
 using Design = Fonts::Design;
 
-const QString kIn = QStringLiteral("in");
-const QString kPre = QStringLiteral("pre");
-const QString kPost = QStringLiteral("post");
-
 // Spacings of the row's inner stacks.
 constexpr double kTimeLineSpacing = 2;
 constexpr double kTeamLineSpacing = 3;
@@ -125,11 +121,11 @@ Text centred(const QString& text, const QFont& font, const QColor& color)
     return Text{lines.join(QLatin1Char('\n')), font, color, QRectF(0, 0, MatchRow::kTimeColumnWidth, height)};
 }
 
-QColor statusColor(const QString& state)
+QColor statusColor(const Match& match)
 {
-    if (state == kIn)
+    if (match.isLive())
         return Theme::live();
-    if (state == kPost)
+    if (match.isFinished())
         return Theme::textTertiary();
     return Paint::withOpacity(Theme::accent(), 0.75);
 }
@@ -143,8 +139,8 @@ struct TeamInput {
 };
 
 // One team line placed with its top at `top`, from `left` to `right`.
-MatchRowContent::Team teamLine(const TeamInput& in, const QString& state, bool showScore, double left,
-                               double right, double top, double height)
+MatchRowContent::Team teamLine(const TeamInput& in, bool finished, bool showScore, double left, double right,
+                               double top, double height)
 {
     MatchRowContent::Team team;
     const double middle = top + height / 2;
@@ -161,7 +157,6 @@ MatchRowContent::Team teamLine(const TeamInput& in, const QString& state, bool s
         team.score = score;
     }
 
-    const bool finished = state == kPost;
     const QFont& font = finished && in.winner ? rowFonts().winnerName : rowFonts().name;
     const QColor color = Paint::withOpacity(Theme::textPrimary(), finished && !in.winner ? 0.78 : 0.95);
     const double nameLeft = left + MatchRow::kLogoSize + kTeamInnerSpacing;
@@ -196,9 +191,9 @@ MatchRow::MatchRow(const Match& match, bool showLeague, double now, QWidget* par
 
 QString MatchRow::statusText(const Match& match)
 {
-    if (match.state == kIn)
+    if (match.isLive())
         return match.detail;
-    if (match.state != kPost)
+    if (!match.isFinished())
         return QStringLiteral("VS");
     if (match.detail == QLatin1String("FT"))
         return QStringLiteral("完场");
@@ -219,19 +214,19 @@ MatchRowContent MatchRow::layout(const Match& match, bool showLeague, double now
     // Time column.
     c.day = centred(Format::dayLabel(kickoff, now), fonts.day, Theme::textTertiary());
     c.clock = centred(Format::time(kickoff), fonts.clock, Theme::textPrimary());
-    c.status = centred(statusText(match), fonts.status, statusColor(match.state));
+    c.status = centred(statusText(match), fonts.status, statusColor(match));
     const double timeHeight = c.day.rect.height() + kTimeLineSpacing + c.clock.rect.height() +
                               kTimeLineSpacing + c.status.rect.height();
 
     // Trailing capsule (its height may set the row's).
-    if (match.state == kPre) {
+    if (match.isUpcoming()) {
         MatchRowContent::Capsule capsule;
         capsule.kind = MatchRowContent::Capsule::Kind::countdown;
         capsule.label = natural(Format::relative(kickoff, now), fonts.countdown, Theme::accent());
         capsule.fill = Paint::withOpacity(Theme::accent(), 0.1);
         capsule.rect = QRectF(0, 0, capsule.label.rect.width() + 12, capsule.label.rect.height() + 6);
         c.trailing = capsule;
-    } else if (match.state == kIn) {
+    } else if (match.isLive()) {
         MatchRowContent::Capsule capsule;
         capsule.kind = MatchRowContent::Capsule::Kind::live;
         capsule.label = natural(QStringLiteral("LIVE"), fonts.live, Theme::live());
@@ -241,7 +236,7 @@ MatchRowContent MatchRow::layout(const Match& match, bool showLeague, double now
     }
 
     // Team column height.
-    const bool showScore = match.state != kPre;
+    const bool showScore = !match.isUpcoming();
     const QFont& leagueFont = fonts.league;
     const QFont& roundFont = fonts.round;
     double leagueHeight = 0;
@@ -311,9 +306,9 @@ MatchRowContent MatchRow::layout(const Match& match, bool showLeague, double now
                          match.homeScore, match.homeWinner};
     const TeamInput away{TeamNames::localized(match.away, match.awayShort), match.awayLogo, match.awayColor,
                          match.awayScore, match.awayWinner};
-    c.home = teamLine(home, match.state, showScore, teamLeft, teamRight, y, homeHeight);
+    c.home = teamLine(home, match.isFinished(), showScore, teamLeft, teamRight, y, homeHeight);
     y += homeHeight + kTeamLineSpacing;
-    c.away = teamLine(away, match.state, showScore, teamLeft, teamRight, y, awayHeight);
+    c.away = teamLine(away, match.isFinished(), showScore, teamLeft, teamRight, y, awayHeight);
     return c;
 }
 
@@ -361,7 +356,7 @@ void MatchRow::setNow(double now)
 std::pair<QString, QString> MatchRow::clockTexts(const Match& match, double now)
 {
     return {Format::dayLabel(match.timestamp, now),
-            match.state == kPre ? Format::relative(match.timestamp, now) : QString()};
+            match.isUpcoming() ? Format::relative(match.timestamp, now) : QString()};
 }
 
 void MatchRow::setLoader(ImageLoader* loader)
