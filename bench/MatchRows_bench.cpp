@@ -4,7 +4,12 @@
 // cost next to nothing when no countdown changes.
 #include "BenchSupport.h"
 #include "feed/ESPNClient.h"
-#include "modes/ModeBlocks.h"
+#include "modes/LoadingBlock.h"
+#include "modes/MatchSection.h"
+#include "modes/ModeEmpty.h"
+#include "modes/ModeTexts.h"
+#include "modes/ReloadButton.h"
+#include "modes/SectionHeader.h"
 #include "ui/MatchRow.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "mainview/Chrome.h"
 #include "mainview/ContentView.h"
-#include "modes/MatchModes.h"
 #include "platform/LoginItem.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Tray.h"
@@ -69,7 +68,7 @@ void AppDelegate::createWindow()
     auto* window = new WidgetWindow(m_store->isPinned(), m_settings);
     m_contentView = new ContentView(*m_store);
     installChrome(*m_contentView);
-    installMatchModes(*m_contentView);
+    m_contentView->installModePages();
     connect(m_contentView, &ContentView::settingsRequested, this, &AppDelegate::showCompetitionSettings);
     window->setContent(m_contentView);
     connect(window, &WidgetWindow::contextMenuRequested, this, &AppDelegate::onWindowContextMenu);

@@ -64,6 +64,8 @@ void DetailStore::flush()
         emit isLoadingChanged();
     if (alive && (dirty & messageBit))
         emit errorMessageChanged();
+    if (alive && dirty)
+        emit changed();
 }
 
 bool DetailStore::isFresh(const QString& key, double now) const

@@ -58,6 +58,9 @@ public:
 signals:
     void isLoadingChanged();
     void errorMessageChanged();
+    // Once after the signals of a step that changed anything: one call for views that read
+    // the whole store.
+    void changed();
 
 protected:
     explicit DetailStore(QObject* parent = nullptr);

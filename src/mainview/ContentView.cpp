@@ -8,6 +8,8 @@
 #include "detail/StandingsStore.h"
 #include "detail/TeamStatsStore.h"
 #include "feed/MatchStore.h"
+#include "modes/ModeTable.h"
+#include "modes/PlayerBoard.h"
 #include "ui/Paint.h"
 #include "ui/Separator.h"
 #include "ui/WidgetBackground.h"
@@ -15,6 +17,7 @@
 #include <QBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +53,10 @@ QString slotName(ContentView::Slot slot)
 ContentView::ContentView(MatchStore& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_standingsStore(new StandingsStore(this)),
       m_teamStatsStore(new TeamStatsStore(this)), m_playerStore(new PlayerLeadersStore(this)),
-      m_newsStore(new NewsStore(this)), m_lastSelectedID(store.selectedID())
+      m_newsStore(new NewsStore(this)),
+      m_board(new PlayerBoard(this)), m_stores{store,          *m_standingsStore, *m_teamStatsStore,
+                                               *m_playerStore, *m_newsStore,      *m_board},
+      m_lastSelectedID(store.selectedID())
 {
     setObjectName(QStringLiteral("contentView"));
     setFixedSize(kWidth, kHeight);
@@ -58,6 +64,7 @@ ContentView::ContentView(MatchStore& store, QWidget* parent)
     setAutoFillBackground(false);
 
     m_loads = storeLoads();
+    connect(m_board, &PlayerBoard::categoryChanged, this, &ContentView::playerCategoryChanged);
     buildCard();
     connectStores();
     updateRail();
@@ -201,12 +208,14 @@ void ContentView::setSelectedMode(DetailMode mode)
     emit selectedModeChanged();
 }
 
+PlayerStatCategory ContentView::playerCategory() const
+{
+    return m_board->category();
+}
+
 void ContentView::setPlayerCategory(PlayerStatCategory category)
 {
-    if (category == m_playerCategory)
-        return;
-    m_playerCategory = category;
-    emit playerCategoryChanged();
+    m_board->setCategory(category);
 }
 
 // Detail loading
@@ -231,7 +240,7 @@ void ContentView::restartDetailTask()
     request.mode = m_selectedMode;
     request.competition = m_store.selectedCompetition();
     request.now = m_store.now();
-    if (request.mode == DetailMode::news && !request.competition) {
+    if (ModeTable::spec(request.mode).loads.contains(DetailFeed::news) && !request.competition) {
         for (const Competition& competition : m_store.visibleCompetitions())
             request.visibleIDs << competition.id;
     }
@@ -241,22 +250,9 @@ void ContentView::restartDetailTask()
 
 bool ContentView::isModeLoading() const
 {
-    switch (m_selectedMode) {
-    case DetailMode::standings:
-        return m_standingsStore->isLoading();
-    case DetailMode::team:
-        return m_teamStatsStore->isLoading() || m_standingsStore->isLoading();
-    case DetailMode::players:
-        return m_playerStore->isLoading() || m_standingsStore->isLoading();
-    case DetailMode::news:
-        return m_newsStore->isLoading();
-    case DetailMode::fixtures:
-    case DetailMode::results:
-    case DetailMode::prediction:
-    case DetailMode::odds:
-        return false;
-    }
-    return false;
+    const QList<DetailFeed>& feeds = ModeTable::spec(m_selectedMode).spinners;
+    return std::any_of(feeds.begin(), feeds.end(),
+                       [this](DetailFeed feed) { return m_stores.detail(feed).isLoading(); });
 }
 
 void ContentView::updateRail()
@@ -268,7 +264,8 @@ void ContentView::updateRail()
 
 bool ContentView::showsFirstLoadPlaceholder() const
 {
-    return m_selectedMode != DetailMode::news && m_store.isLoading() && !m_store.selectedHasMatches();
+    return ModeTable::spec(m_selectedMode).waitsForFirstMatches && m_store.isLoading() &&
+           !m_store.selectedHasMatches();
 }
 
 void ContentView::setModeBuilder(DetailMode mode, ModeBuilder builder)
@@ -280,14 +277,22 @@ void ContentView::setModeBuilder(DetailMode mode, ModeBuilder builder)
     }
 }
 
+void ContentView::installModePages()
+{
+    for (const ModeSpec& spec : ModeTable::all()) {
+        if (ModeBuilder builder = ModePages::builder(spec.mode))
+            setModeBuilder(spec.mode, std::move(builder));
+    }
+}
+
 QWidget* ContentView::modePage(DetailMode mode)
 {
     if (!m_content->hasPage(mode)) {
         const ModeBuilder builder = m_builders.value(mode);
-        QWidget* page = builder ? builder(*this) : nullptr;
+        QWidget* page = builder ? builder(m_stores) : nullptr;
         if (!page)
             page = new QWidget;
-        page->setObjectName(QStringLiteral("mode:") + DetailModes::rawValue(mode));
+        page->setObjectName(QStringLiteral("mode:") + ModeTable::spec(mode).raw);
         m_content->setPage(mode, page);
     }
     return m_content->page(mode);

@@ -2,6 +2,8 @@
 #include "DetailTask.h"
 #include "detail/PlayerStatCategory.h"
 #include "modes/DetailMode.h"
+#include "modes/ModePages.h"
+#include "modes/ModeStores.h"
 #include "net/CancelToken.h"
 
 #include <QHash>
@@ -16,6 +18,7 @@ class ContentArea;
 class MatchStore;
 class ModeRail;
 class NewsStore;
+class PlayerBoard;
 class PlayerLeadersStore;
 class QBoxLayout;
 class StandingsStore;
@@ -28,7 +31,8 @@ class TeamStatsStore;
 //
 // The header, chip row, champion row and footer are places (slots) that other parts of the
 // widget fill; an empty slot takes no space. Each mode's content is built once, by the builder
-// installed for it, and then updates itself from the stores.
+// installed for it from the stores it reads (ModeStores), and then updates itself from them.
+// What each mode loads, reloads and waits for comes from the mode table.
 //
 // The view owns the four detail stores. It reacts to a changed selection (players board back
 // to goals, an unforced match refresh), and runs the detail-loading task keyed by detailKey():
@@ -41,7 +45,7 @@ public:
     enum class Slot { header, chips, champions, footer };
 
     // Builds the page of one mode; called once, when the mode is first shown.
-    using ModeBuilder = std::function<QWidget*(ContentView& view)>;
+    using ModeBuilder = ModePages::Builder;
 
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 640;
@@ -55,11 +59,13 @@ public:
     TeamStatsStore& teamStatsStore() const { return *m_teamStatsStore; }
     PlayerLeadersStore& playerStore() const { return *m_playerStore; }
     NewsStore& newsStore() const { return *m_newsStore; }
+    // The stores the pages and controls reach.
+    const ModeStores& modeStores() const { return m_stores; }
 
     DetailMode selectedMode() const { return m_selectedMode; }
     // Shows the mode; choosing the mode on show changes nothing.
     void setSelectedMode(DetailMode mode);
-    PlayerStatCategory playerCategory() const { return m_playerCategory; }
+    PlayerStatCategory playerCategory() const;
     void setPlayerCategory(PlayerStatCategory category);
 
     // "<selected id or all>|<mode>|<calendar year of the store's clock>".
@@ -77,6 +83,8 @@ public:
 
     // Installs the builder of a mode's page; a page already built for the mode is replaced.
     void setModeBuilder(DetailMode mode, ModeBuilder builder);
+    // Installs the page of every mode that has one.
+    void installModePages();
     // The page of a mode, built when needed.
     QWidget* modePage(DetailMode mode);
 
@@ -121,9 +129,10 @@ private:
     TeamStatsStore* m_teamStatsStore;
     PlayerLeadersStore* m_playerStore;
     NewsStore* m_newsStore;
+    PlayerBoard* m_board;
+    const ModeStores m_stores;
 
     DetailMode m_selectedMode = DetailMode::fixtures;
-    PlayerStatCategory m_playerCategory = PlayerStatCategory::goals;
 
     QHash<Slot, QWidget*> m_slotFrames;
     QHash<Slot, QPointer<QWidget>> m_slotContent;

@@ -44,8 +44,8 @@ QString key(const std::optional<QString>& selectedID, DetailMode mode, double no
 // listed twice.
 QStringList clubIDs(const QList<StandingGroup>& groups);
 
-// Asks the loads the mode needs, in order. After each awaited load a cancelled token ends
-// the run, so a late answer for an old key never starts another load.
+// Asks the loads the mode table lists for the mode, in order. After each awaited load a
+// cancelled token ends the run, so a late answer for an old key never starts another load.
 QCoro::Task<> run(Request request, DetailLoads loads, CancelToken cancel);
 
 } // namespace DetailTask

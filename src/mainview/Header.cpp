@@ -1,12 +1,10 @@
 #include "Header.h"
 
 #include "ContentView.h"
-#include "detail/NewsStore.h"
-#include "detail/PlayerLeadersStore.h"
-#include "detail/StandingsStore.h"
-#include "detail/TeamStatsStore.h"
 #include "feed/MatchStore.h"
 #include "model/Format.h"
+#include "modes/ModeStores.h"
+#include "modes/ModeTable.h"
 #include "platform/Fonts.h"
 #include "ui/GlassIconButton.h"
 #include "ui/LiveDot.h"
@@ -245,25 +243,9 @@ void Header::sync()
 void Header::refresh()
 {
     m_store.manualRefresh();
-    switch (m_view.selectedMode()) {
-    case DetailMode::standings:
-        m_view.standingsStore().reload();
-        break;
-    case DetailMode::team:
-        m_view.teamStatsStore().reload();
-        break;
-    case DetailMode::players:
-        m_view.playerStore().reload();
-        break;
-    case DetailMode::news:
-        m_view.newsStore().reload();
-        break;
-    case DetailMode::fixtures:
-    case DetailMode::results:
-    case DetailMode::prediction:
-    case DetailMode::odds:
-        break;
-    }
+    const ModeStores& stores = m_view.modeStores();
+    for (DetailFeed feed : ModeTable::spec(m_view.selectedMode()).reloads)
+        stores.reload(feed);
 }
 
 void Header::togglePin()

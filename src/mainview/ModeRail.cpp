@@ -1,5 +1,6 @@
 #include "ModeRail.h"
 
+#include "modes/ModeTable.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "ui/Paint.h"
@@ -20,7 +21,7 @@ constexpr double kLabelSpacing = 2;
 RailChip::RailChip(const QString& title, const QString& systemName, DetailMode mode, QWidget* parent)
     : QAbstractButton(parent), m_title(title), m_systemName(systemName), m_mode(mode)
 {
-    setObjectName(QStringLiteral("railChip:") + DetailModes::rawValue(mode));
+    setObjectName(QStringLiteral("railChip:") + ModeTable::spec(mode).raw);
     setText(title);
     setProperty("symbol", systemName);
     setProperty("selected", false);
@@ -77,8 +78,9 @@ ModeRail::ModeRail(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
-    for (DetailMode mode : DetailModes::all()) {
-        auto* chip = new RailChip(DetailModes::railTitle(mode), DetailModes::railSymbol(mode), mode);
+    for (const ModeSpec& spec : ModeTable::all()) {
+        const DetailMode mode = spec.mode;
+        auto* chip = new RailChip(spec.railTitle, spec.railSymbol, mode);
         chip->setSelected(mode == m_selected);
         connect(chip, &QAbstractButton::clicked, this, [this, mode] { emit modeChosen(mode); });
         layout->addWidget(chip, 0, Qt::AlignHCenter);

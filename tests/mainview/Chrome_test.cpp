@@ -11,6 +11,7 @@
 #include "mainview/Header.h"
 #include "model/Catalog.h"
 #include "model/Format.h"
+#include "modes/ModeTable.h"
 #include "platform/Fonts.h"
 #include "ui/Color.h"
 #include "ui/GlassIconButton.h"
@@ -206,7 +207,7 @@ TEST_F(ChromeTest, RefreshReloadsTheDetailStoreBehindTheModeShown)
         {DetailMode::news, {"months", "news"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DetailModes::rawValue(c.mode).toStdString());
+        SCOPED_TRACE(ModeTable::spec(c.mode).raw.toStdString());
         view->setSelectedMode(c.mode);
         sandbox.server.resetStats();
         QTest::mouseClick(header(*view)->refreshButton(), Qt::LeftButton);

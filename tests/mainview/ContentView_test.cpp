@@ -3,6 +3,7 @@
 #include "MainViewTesting.h"
 #include "mainview/ContentArea.h"
 #include "mainview/ModeRail.h"
+#include "modes/ModeTable.h"
 #include "ui/Spinner.h"
 
 #include <QTest>
@@ -77,11 +78,11 @@ TEST_F(ContentViewTest, RailHoldsTheEightChipsInOrderWithFixturesSelected)
 {
     auto view = makeView();
     int previousBottom = -1;
-    for (DetailMode mode : DetailModes::all()) {
-        auto* chip = view->findChild<RailChip*>(QStringLiteral("railChip:") + DetailModes::rawValue(mode));
-        ASSERT_NE(chip, nullptr) << DetailModes::rawValue(mode).toStdString();
-        EXPECT_EQ(chip->title(), DetailModes::railTitle(mode));
-        EXPECT_EQ(chip->property("symbol").toString(), DetailModes::railSymbol(mode));
+    for (DetailMode mode : ModeTable::modes()) {
+        auto* chip = view->findChild<RailChip*>(QStringLiteral("railChip:") + ModeTable::spec(mode).raw);
+        ASSERT_NE(chip, nullptr) << ModeTable::spec(mode).raw.toStdString();
+        EXPECT_EQ(chip->title(), ModeTable::spec(mode).railTitle);
+        EXPECT_EQ(chip->property("symbol").toString(), ModeTable::spec(mode).railSymbol);
         EXPECT_EQ(chip->property("selected").toBool(), mode == DetailMode::fixtures);
         EXPECT_EQ(chip->size(), QSize(48, 38));
         // Top to bottom, 4 apart.
@@ -186,14 +187,13 @@ TEST_F(ContentViewTest, FirstLoadPlaceholderCoversEveryModeButNewsUntilAMatchIsK
                             {match(QStringLiteral("9"), QStringLiteral("esp.1"), kNow + 86400)});
     auto view = makeView();
     startHeldRefresh();
-    for (DetailMode mode : DetailModes::all()) {
+    for (DetailMode mode : ModeTable::modes()) {
         view->setSelectedMode(mode);
         const bool placeholder = mode != DetailMode::news;
-        EXPECT_EQ(view->showsFirstLoadPlaceholder(), placeholder)
-            << DetailModes::rawValue(mode).toStdString();
+        EXPECT_EQ(view->showsFirstLoadPlaceholder(), placeholder) << ModeTable::spec(mode).raw.toStdString();
         EXPECT_EQ(view->contentArea()->placeholder()->isVisible(), placeholder);
-        QWidget* page = view->findChild<QWidget*>(QStringLiteral("mode:") + DetailModes::rawValue(mode));
-        EXPECT_EQ(page && page->isVisible(), !placeholder) << DetailModes::rawValue(mode).toStdString();
+        QWidget* page = view->findChild<QWidget*>(QStringLiteral("mode:") + ModeTable::spec(mode).raw);
+        EXPECT_EQ(page && page->isVisible(), !placeholder) << ModeTable::spec(mode).raw.toStdString();
     }
     EXPECT_EQ(view->contentArea()->placeholder()->text(), QStringLiteral("正在获取 2025 赛程…"));
 
@@ -220,10 +220,10 @@ TEST_F(ContentViewTest, ModeBuildersMakeEachPageOnceWhenFirstShown)
 {
     auto view = makeView(false);
     int built = 0;
-    view->setModeBuilder(DetailMode::results, [&built](ContentView& v) {
+    view->setModeBuilder(DetailMode::results, [&built](const ModeStores& stores) {
         ++built;
         auto* page = new QWidget;
-        page->setProperty("store", QVariant::fromValue(static_cast<void*>(&v.store())));
+        page->setProperty("store", QVariant::fromValue(static_cast<void*>(&stores.matches)));
         return page;
     });
     view->show();
@@ -240,7 +240,7 @@ TEST_F(ContentViewTest, ModeBuildersMakeEachPageOnceWhenFirstShown)
 
     // A builder installed later replaces the page on show.
     QPointer<QWidget> old = page;
-    view->setModeBuilder(DetailMode::results, [](ContentView&) {
+    view->setModeBuilder(DetailMode::results, [](const ModeStores&) {
         auto* replacement = new QWidget;
         replacement->setProperty("replacement", true);
         return replacement;

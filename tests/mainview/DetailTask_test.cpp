@@ -2,6 +2,7 @@
 // stops between its loads.
 #include "MainViewTesting.h"
 #include "model/Catalog.h"
+#include "modes/ModeTable.h"
 
 using namespace MainViewTesting;
 
@@ -108,7 +109,7 @@ TEST(DetailTask, CancelledRunStartsNoFurtherLoad)
         cancel.cancel();
         recorded.releaseOne();
         EXPECT_EQ(recorded.calls(), QStringList{"standings eng.1 2025"})
-            << DetailModes::rawValue(mode).toStdString();
+            << ModeTable::spec(mode).raw.toStdString();
     }
 }
 

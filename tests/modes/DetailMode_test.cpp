@@ -1,5 +1,5 @@
 // The modes' raw values and rail chips.
-#include "modes/DetailMode.h"
+#include "modes/ModeTable.h"
 #include "platform/Symbols.h"
 #include "support/QStringPrinter.h"
 
@@ -22,21 +22,21 @@ TEST(DetailMode, RailOrderTitlesSymbolsAndRawValues)
         {DetailMode::odds, "odds", u"盘口", "chart.line.uptrend.xyaxis"},
         {DetailMode::news, "news", u"资讯", "newspaper"},
     };
-    ASSERT_EQ(DetailModes::all().size(), qsizetype(std::size(rail)));
+    ASSERT_EQ(ModeTable::modes().size(), qsizetype(std::size(rail)));
     for (size_t i = 0; i < std::size(rail); ++i) {
         const auto& r = rail[i];
-        EXPECT_EQ(DetailModes::all()[qsizetype(i)], r.mode) << r.raw;
-        EXPECT_EQ(DetailModes::rawValue(r.mode), QLatin1String(r.raw));
-        EXPECT_EQ(DetailModes::fromRawValue(QLatin1String(r.raw)), r.mode);
-        EXPECT_EQ(DetailModes::railTitle(r.mode), QString::fromUtf16(r.title));
-        EXPECT_EQ(DetailModes::railSymbol(r.mode), QLatin1String(r.symbol));
+        EXPECT_EQ(ModeTable::modes()[qsizetype(i)], r.mode) << r.raw;
+        EXPECT_EQ(ModeTable::spec(r.mode).raw, QLatin1String(r.raw));
+        EXPECT_EQ(ModeTable::fromRawValue(QLatin1String(r.raw)), r.mode);
+        EXPECT_EQ(ModeTable::spec(r.mode).railTitle, QString::fromUtf16(r.title));
+        EXPECT_EQ(ModeTable::spec(r.mode).railSymbol, QLatin1String(r.symbol));
         // A symbol the table lacks would leave the chip without its icon.
-        EXPECT_TRUE(Symbols::glyph(DetailModes::railSymbol(r.mode)).has_value()) << r.symbol;
+        EXPECT_TRUE(Symbols::glyph(ModeTable::spec(r.mode).railSymbol).has_value()) << r.symbol;
     }
 }
 
 TEST(DetailMode, OnlyExactRawValuesMakeAMode)
 {
     for (const char* text : {"", "Fixtures", "fixtures ", "team|", "赛程", "schedule"})
-        EXPECT_FALSE(DetailModes::fromRawValue(QString::fromUtf8(text)).has_value()) << text;
+        EXPECT_FALSE(ModeTable::fromRawValue(QString::fromUtf8(text)).has_value()) << text;
 }

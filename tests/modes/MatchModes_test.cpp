@@ -5,8 +5,14 @@
 #include "mainview/MainViewTesting.h"
 #include "model/Catalog.h"
 #include "model/LocalCalendar.h"
-#include "modes/MatchModes.h"
-#include "modes/ModeBlocks.h"
+#include "modes/FixturesPage.h"
+#include "modes/LoadingBlock.h"
+#include "modes/MatchSection.h"
+#include "modes/ModeEmpty.h"
+#include "modes/ModeTexts.h"
+#include "modes/ReloadButton.h"
+#include "modes/ResultsPage.h"
+#include "modes/SectionHeader.h"
 #include "support/Fixtures.h"
 #include "support/ManualSleeper.h"
 #include "ui/LiveDot.h"
@@ -146,7 +152,7 @@ protected:
         store->setSelectedID(std::move(selection));
         view = std::make_unique<ContentView>(*store);
         view->setDetailLoads(recorded_.loads());
-        installMatchModes(*view);
+        view->installModePages();
         view->show();
         settle();
     }

@@ -2,11 +2,17 @@
 // rows and hairlines, the header's reload button, the empty state and the loading block.
 #include "mainview/MainViewTesting.h"
 #include "model/Catalog.h"
-#include "modes/ModeBlocks.h"
+#include "modes/LoadingBlock.h"
+#include "modes/MatchSection.h"
+#include "modes/ModeEmpty.h"
+#include "modes/ModeTexts.h"
+#include "modes/ReloadButton.h"
+#include "modes/SectionHeader.h"
 #include "ui/LiveDot.h"
 #include "ui/MatchRow.h"
 #include "ui/Separator.h"
 #include "ui/Spinner.h"
+#include "ui/SymbolView.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
@@ -80,7 +86,7 @@ TEST(ModeBlocks, SectionSubtitleTable)
         {"no matches", worldCup(), {}, u"世界杯 · 2026"_s},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ModeBlocks::sectionSubtitle(c.competition, c.matches, u"2026"_s, u"2025-26 赛季"_s),
+        EXPECT_EQ(ModeTexts::sectionSubtitle(c.competition, c.matches, u"2026"_s, u"2025-26 赛季"_s),
                   c.expected)
             << c.name;
     }
@@ -90,15 +96,15 @@ TEST(ModeBlocks, SectionSubtitleTakesYearAndSeasonFromTheStoreClock)
 {
     Sandbox sandbox; // clock 2025-10-15
     auto store = sandbox.makeStore();
-    EXPECT_EQ(ModeBlocks::sectionSubtitle(*store, premierLeague(), withRounds({std::nullopt})),
+    EXPECT_EQ(ModeTexts::sectionSubtitle(*store, premierLeague(), withRounds({std::nullopt})),
               QStringLiteral("英超 · 2025-26 赛季"));
-    EXPECT_EQ(ModeBlocks::sectionSubtitle(*store, worldCup(), withRounds({u"A"_s, u"B"_s})),
+    EXPECT_EQ(ModeTexts::sectionSubtitle(*store, worldCup(), withRounds({u"A"_s, u"B"_s})),
               QStringLiteral("世界杯 · 2025"));
 
     store->setSelectedID(QStringLiteral("eng.1"));
-    EXPECT_EQ(ModeBlocks::competitionSeasonText(*store), QStringLiteral("英超 · 2025-26"));
+    EXPECT_EQ(ModeTexts::competitionSeasonText(*store), QStringLiteral("英超 · 2025-26"));
     store->setSelectedID(QStringLiteral("not.in.catalogue"));
-    EXPECT_FALSE(ModeBlocks::competitionSeasonText(*store).has_value());
+    EXPECT_FALSE(ModeTexts::competitionSeasonText(*store).has_value());
 }
 
 TEST(ModeBlocks, ShowLeagueTable)
@@ -116,7 +122,7 @@ TEST(ModeBlocks, ShowLeagueTable)
         {"id outside the catalogue", u"zzz.9"_s, std::nullopt, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ModeBlocks::showLeague(c.selectedID, c.selected), c.expected) << c.name;
+        EXPECT_EQ(ModeTexts::showLeague(c.selectedID, c.selected), c.expected) << c.name;
 }
 
 TEST(ModeBlocks, LiveSectionHasDotCountRowsAndHairlinesBetweenRows)
