@@ -1,8 +1,6 @@
 #pragma once
 #include "model/Competition.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,124 +9,17 @@
 #include <memory>
 #include <optional>
 
+class CompetitionSettingsRow;
+class CompetitionSettingsSection;
 class MatchStore;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSettings;
+class SymbolButton;
 class QVBoxLayout;
 class TextLabel;
-
-// The label of a row's select button: the badge emoji, the name (with "当前" while selected)
-// and "<full name> · <id>" under it.
-class CompetitionSelectButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit CompetitionSelectButton(const Competition& competition, QWidget* parent = nullptr);
-
-    void setCurrent(bool current);
-    bool isCurrent() const { return m_current; }
-    QString subtitle() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Competition m_competition;
-    bool m_current = false;
-};
-
-// A plain button that shows one symbol (the star, the search field's clear button).
-class SymbolButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    SymbolButton(const QString& systemName, double px, const QColor& color, const QSize& size,
-                 QWidget* parent = nullptr);
-
-    QString systemName() const { return m_systemName; }
-    void setSymbol(const QString& systemName, const QColor& color);
-
-    QSize sizeHint() const override { return m_size; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_systemName;
-    double m_px;
-    QColor m_color;
-    QSize m_size;
-};
-
-// The visibility checkbox, drawn in the accent colour whatever the desktop style.
-class VisibilityCheckBox : public QCheckBox {
-    Q_OBJECT
-public:
-    explicit VisibilityCheckBox(QWidget* parent = nullptr);
-
-    QSize sizeHint() const override { return {16, 16}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool hitButton(const QPoint& pos) const override;
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// One competition in the settings list: select button, default star, visibility checkbox.
-class CompetitionSettingsRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit CompetitionSettingsRow(const Competition& competition, QWidget* parent = nullptr);
-
-    const Competition& competition() const { return m_competition; }
-    CompetitionSelectButton* selectButton() const { return m_select; }
-    SymbolButton* starButton() const { return m_star; }
-    VisibilityCheckBox* checkBox() const { return m_check; }
-
-    struct Flags {
-        bool selected = false;
-        bool isDefault = false;
-        bool visible = true;
-        bool checkEnabled = true;
-        bool operator==(const Flags&) const = default;
-    };
-    void setFlags(const Flags& flags);
-    const Flags& flags() const { return m_flags; }
-    // The row's own background: the accent tint while selected.
-    QColor background() const;
-
-signals:
-    void selectRequested();
-    void defaultRequested();
-    void visibilityRequested(bool visible);
-
-private:
-    Competition m_competition;
-    Flags m_flags;
-    CompetitionSelectButton* m_select;
-    SymbolButton* m_star;
-    VisibilityCheckBox* m_check;
-};
-
-// One section of the list: a heading over a rounded group of rows.
-class CompetitionSettingsSection : public QWidget {
-    Q_OBJECT
-public:
-    CompetitionSettingsSection(const QString& title, QWidget* parent = nullptr);
-
-    QString title() const;
-    QWidget* body() const { return m_body; }
-    QVBoxLayout* rows() const { return m_rows; }
-
-private:
-    QLabel* m_title;
-    QWidget* m_body;
-    QVBoxLayout* m_rows;
-};
 
 // The content of the competition settings window: which competitions the widget offers,
 // which one is the default at start, and which one is selected now. Lists the competitions

@@ -6,7 +6,12 @@
 #include "mainview/CompetitionChips.h"
 #include "mainview/Footer.h"
 #include "mainview/Header.h"
+#include "settings/CompetitionSelectButton.h"
+#include "settings/CompetitionSettingsRow.h"
+#include "settings/CompetitionSettingsSection.h"
 #include "settings/CompetitionSettingsView.h"
+#include "settings/SymbolButton.h"
+#include "settings/VisibilityCheckBox.h"
 #include "settings/CompetitionSettingsWindow.h"
 #include "ui/Theme.h"
 

@@ -2,7 +2,12 @@
 // store's settings as the program does.
 #include "mainview/ChromeTesting.h"
 #include "model/Catalog.h"
+#include "settings/CompetitionSelectButton.h"
+#include "settings/CompetitionSettingsRow.h"
+#include "settings/CompetitionSettingsSection.h"
 #include "settings/CompetitionSettingsView.h"
+#include "settings/SymbolButton.h"
+#include "settings/VisibilityCheckBox.h"
 #include "settings/CompetitionSettingsWindow.h"
 
 #include <QApplication>
