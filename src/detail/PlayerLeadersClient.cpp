@@ -228,7 +228,7 @@ QCoro::Task<Result<PlayerLeadersClient::Leaders>> PlayerLeadersClient::fetch(QSt
     Result<QByteArray> body = co_await CancellableRequest::get(url, boardTimeout, cancel);
     if (!body.ok())
         co_return body.error();
-    // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.
+    // Named first (coroutine rule 1, net/Concurrency.h).
     auto decode = [data = std::move(body).value()] { return parseBoard(data); };
     Result<QList<PlayerLeaderCategory>> boards = co_await Concurrency::offMain(std::move(decode));
     if (!boards.ok())

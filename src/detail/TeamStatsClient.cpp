@@ -121,7 +121,7 @@ QCoro::Task<Result<TeamStatLine>> TeamStatsClient::fetchOne(QString leagueID, in
     Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, cancel);
     if (!body.ok())
         co_return body.error();
-    // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.
+    // Named first (coroutine rule 1, net/Concurrency.h).
     auto decode = [data = std::move(body).value(), teamID] { return parse(data, teamID); };
     co_return co_await Concurrency::offMain(std::move(decode));
 }

@@ -37,12 +37,12 @@ QCoro::Task<Result<QList<Match>>> ESPNClient::fetch(const QString& leagueID, con
     if (!url.isValid())
         co_return FetchError::badURL();
 
-    // Named first: GCC 12 mishandles temporaries made inside a co_await expression.
+    // Named first (coroutine rule 1, net/Concurrency.h).
     const Http::Options options{std::chrono::seconds(120), true};
     Result<QByteArray> body = co_await Http::get(url, options);
     if (!body.ok())
         co_return body.error();
-    // Named first: a lambda made inside a co_await expression is destroyed twice by GCC 12.
+    // Named first (coroutine rule 1, net/Concurrency.h).
     auto decode = [data = std::move(body).value(), league] { return ESPNClient::parse(data, league); };
     co_return co_await Concurrency::offMain(std::move(decode));
 }

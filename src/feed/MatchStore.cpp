@@ -467,7 +467,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
         }
     }
 
-    // Tasks are named: GCC 12 can destroy temporaries of a co_await expression twice.
+    // Tasks are named (coroutine rule 1, net/Concurrency.h).
     QCoro::Task<QList<FetchOutcome>> fetching = run(std::move(jobs));
     const QList<FetchOutcome> outcomes = co_await fetching;
     if (!self)
@@ -544,7 +544,7 @@ QCoro::Task<QList<MatchStore::FetchOutcome>> MatchStore::run(QList<FetchJob> job
         FetchOutcome outcome = co_await fetching;
         outcomes->append(std::move(outcome));
     };
-    // Named arguments only: GCC 12 can destroy temporaries of a co_await expression twice.
+    // Named arguments only (coroutine rule 1, net/Concurrency.h).
     std::vector<FetchJob> items(jobs.begin(), jobs.end());
     QCoro::Task<> window = Concurrency::slidingWindow(std::move(items), kFetchWindow, std::move(child));
     co_await window;
@@ -708,7 +708,7 @@ QCoro::Task<QList<MatchStore::DayOutcome>> MatchStore::runDay(QList<DayJob> jobs
             outcome.matches = std::move(result).value();
         outcomes->append(std::move(outcome));
     };
-    // Named arguments only: GCC 12 can destroy temporaries of a co_await expression twice.
+    // Named arguments only (coroutine rule 1, net/Concurrency.h).
     std::vector<DayJob> items(jobs.begin(), jobs.end());
     QCoro::Task<> window = Concurrency::slidingWindow(std::move(items), kFetchWindow, std::move(child));
     co_await window;

@@ -120,12 +120,12 @@ QCoro::Task<std::optional<double>> SeasonStartClient::fetchMonth(QString leagueI
     Http::Options options;
     options.timeout = kProbeTimeout;
     options.acceptLanguage = false;
-    // Tasks are named: GCC 12 can destroy temporaries of a co_await expression twice.
+    // Tasks are named (coroutine rule 1, net/Concurrency.h).
     QCoro::Task<Result<QByteArray>> getting = Http::get(url, options);
     Result<QByteArray> body = co_await getting;
     if (!body.ok())
         co_return std::nullopt;
-    // Named values only: GCC 12 can destroy temporaries of a co_await expression twice.
+    // Named values only (coroutine rule 1, net/Concurrency.h).
     auto decode = [data = std::move(body).value()] { return parse(data); };
     QCoro::Task<std::optional<double>> decoding = Concurrency::offMain(std::move(decode));
     const std::optional<double> date = co_await decoding;
@@ -215,7 +215,7 @@ QCoro::Task<QMap<QString, double>> SeasonStartStore::ensure(QList<SeasonStartReq
             finished->append(Found{std::move(request), date});
         };
         // One wave: the next batch starts only after every probe of this one ended. Named
-        // arguments only: GCC 12 can destroy temporaries of a co_await expression twice.
+        // arguments only (coroutine rule 1, net/Concurrency.h).
         QCoro::Task<> wave = Concurrency::inBatches(std::move(batch), kBatchSize, std::move(probe));
         co_await wave;
         if (!self)

@@ -25,7 +25,7 @@ QStringList clubIDs(const QList<StandingGroup>& groups)
 QCoro::Task<> run(Request request, DetailLoads loads, CancelToken cancel)
 {
     const ModeSpec& spec = ModeTable::spec(request.mode);
-    // Each load is made before it is awaited (see the coroutine rules in net/Concurrency.h).
+    // Each load is made before it is awaited (coroutine rule 1, net/Concurrency.h).
     for (DetailFeed feed : spec.loads) {
         if (cancel.isCancelled())
             co_return;

@@ -65,7 +65,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout,
     auto race = std::make_shared<Race>();
     deliver(race, std::move(url), options);
     const int id = cancel.onCancel([race] { race->finish(); });
-    // Named first: GCC 12 destroys a braced temporary inside a co_await expression twice.
+    // Named first (coroutine rule 1, net/Concurrency.h).
     RaceAwaiter first{race};
     co_await first;
     cancel.remove(id);

@@ -11,6 +11,21 @@
 
 // Small helpers for running work off the main thread and for limiting how many
 // requests are in flight at once.
+//
+// The coroutine rules of this code base (GCC 12.2, QCoro 0.8), which every co_await follows:
+// 1. Name before awaiting. GCC 12 destroys a lambda with init-captures, or a braced temporary,
+//    made inside a co_await expression twice. Such objects, and the tasks of calls that take
+//    them, are made in a local first and the local is awaited:
+//        QCoro::Task<> load = store.load(id, season, cancel);
+//        co_await load;
+// 2. QCoro tasks start at once and run to their first suspension inside the call. A task that
+//    nobody awaits (a reload, the store's timer loop) owns what it reads: it takes its
+//    arguments by value, never by reference or view.
+// 3. A reference parameter is safe only in a task that its caller awaits before the referred
+//    object's scope ends (the helpers below hand `Job&` to workers they await themselves).
+// 4. After each co_await the objects the task does not own may be gone: a QObject is reached
+//    through a QPointer checked after the resume, and a cancelled CancelToken ends the task
+//    before it changes anything.
 namespace Concurrency {
 
 // Runs fn on the shared thread pool and resumes the caller on its own thread with

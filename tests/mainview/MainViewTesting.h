@@ -128,7 +128,7 @@ private:
         state->calls << call;
         state->tokens.push_back(cancel);
         if (state->held) {
-            // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+            // Named first (coroutine rule 1, net/Concurrency.h).
             Awaiter awaiter{state};
             co_await awaiter;
         }

@@ -20,7 +20,7 @@ std::function<QCoro::Task<>(std::chrono::milliseconds)> ManualSleeper::function(
 {
     return [this](std::chrono::milliseconds interval) -> QCoro::Task<> {
         asked.push_back(interval);
-        // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+        // Named first (coroutine rule 1, net/Concurrency.h).
         Awaiter awaiter{&m_waiting};
         co_await awaiter;
     };
