@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-constexpr const char* usageLine = "usage: fake-espn [--port N] [--delay MS] [FOLDER]";
+constexpr const char* usageLine = "usage: fake-espn [--port N] [--delay MS] [--team-stats DIR] [FOLDER]";
 
 int usage()
 {
@@ -26,6 +29,22 @@ QString findRecordings(const QStringList& starts)
             return found;
     }
     return {};
+}
+
+// A club's statistics document from DIR/<club id>.json (there are no recordings of them; the
+// files are made by hand), for the core API path
+// "/v2/sports/soccer/leagues/L/seasons/Y/types/1/teams/ID/statistics". Nothing for other paths.
+std::optional<FakeEspnServer::Response> teamStats(const QString& folder, const QString& path)
+{
+    static const QRegularExpression route(QStringLiteral(
+        "^/v2/sports/soccer/leagues/[^/]+/seasons/[0-9]+/types/1/teams/([A-Za-z0-9_-]+)/statistics$"));
+    const QRegularExpressionMatch match = route.match(path);
+    if (folder.isEmpty() || !match.hasMatch())
+        return std::nullopt;
+    QFile file(QDir(folder).filePath(match.captured(1) + QStringLiteral(".json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return FakeEspnServer::Response::withStatus(404);
+    return FakeEspnServer::Response::json(file.readAll());
 }
 
 bool readNumber(const QStringList& args, qsizetype& at, int max, int& value)
@@ -46,6 +65,7 @@ int main(int argc, char** argv)
     int port = 0;
     int delayMs = 0;
     QString folder;
+    QString statsFolder;
     for (qsizetype at = 0; at < args.size(); ++at) {
         const QString& arg = args.at(at);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -58,6 +78,10 @@ int main(int argc, char** argv)
         } else if (arg == QLatin1String("--delay")) {
             if (!readNumber(args, at, 3'600'000, delayMs))
                 return usage();
+        } else if (arg == QLatin1String("--team-stats")) {
+            if (at + 1 >= args.size())
+                return usage();
+            statsFolder = args.at(++at);
         } else if (arg.startsWith(QLatin1Char('-')) || !folder.isEmpty()) {
             return usage();
         } else {
@@ -86,8 +110,9 @@ int main(int argc, char** argv)
         return 1;
     }
     server.setRecording(false);
-    server.setFallback([&recordings, delayMs](const FakeEspnServer::Request& request) {
-        FakeEspnServer::Response response = recordings->answer(request);
+    server.setFallback([&recordings, delayMs, statsFolder](const FakeEspnServer::Request& request) {
+        FakeEspnServer::Response response =
+            teamStats(statsFolder, request.path).value_or(recordings->answer(request));
         response.delayMs = delayMs;
         return response;
     });
