@@ -109,6 +109,11 @@ void ImageLoader::start(const QString& address, const QUrl& url)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, address, reply] { finish(address, reply); });
+    // The network manager may go first at exit and take its replies with it.
+    connect(reply, &QObject::destroyed, this, [this, address, reply] {
+        if (m_loading.value(address) == reply)
+            m_loading.remove(address);
+    });
 }
 
 void ImageLoader::finish(const QString& address, QNetworkReply* reply)

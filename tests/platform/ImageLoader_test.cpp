@@ -1,6 +1,7 @@
 // The shared image loader against the fake server on 127.0.0.1: what it refuses to fetch,
 // what it keeps, and how it fails.
 #include "fake-espn/FakeEspnServer.h"
+#include "net/Http.h"
 #include "platform/ImageLoader.h"
 #include "support/PngImages.h"
 #include "support/Wait.h"
@@ -126,4 +127,21 @@ TEST_F(ImageLoaderTest, FailuresShowTheFallbackAndAreRetriedOnlyLater)
     ASSERT_TRUE(settled(address(QStringLiteral("/missing.png"))));
     EXPECT_EQ(loader.requestsSent(), sent + 1);
     EXPECT_EQ(loader.state(address(QStringLiteral("/missing.png"))), ImageLoader::State::loaded);
+}
+
+TEST(ImageLoader, OutlivesTheNetworkManagerWithLoadsUnderWay)
+{
+    // At exit the application may delete the network manager, and its replies, first.
+    FakeEspnServer server;
+    server.route(QStringLiteral("/slow.png"), FakeEspnServer::Response::held(QByteArray("x")));
+    {
+        ImageLoader loader;
+        const QString url = server.baseUrl().toString() + QStringLiteral("/slow.png");
+        loader.image(url);
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        delete &Http::network();
+        EXPECT_NE(loader.state(url), ImageLoader::State::loading);
+    }
+    // A new manager serves later requests.
+    EXPECT_NE(&Http::network(), nullptr);
 }
