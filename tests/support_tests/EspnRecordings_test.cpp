@@ -3,6 +3,8 @@
 #include "support/Fixtures.h"
 #include "support/Wait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,6 +123,71 @@ TEST_F(EspnRecordingsTest, ScoreboardKeepsOneCopyPerEventFromTheLatestRecording)
         }
     }
     EXPECT_TRUE(served.contains("760517"));
+}
+
+TEST_F(EspnRecordingsTest, KickoffsCanBeMovedNextToTheClock)
+{
+    // The knock-outs recorded before the round of 32 ended, alone: 11 scheduled matches with lines.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("scoreboard"));
+    const QString name = "fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json";
+    ASSERT_TRUE(QFile::copy(Fixtures::path("scoreboard/" + name), folder.filePath("scoreboard/" + name)));
+    std::optional<EspnRecordings> knockouts = EspnRecordings::load(folder.path());
+    ASSERT_TRUE(knockouts.has_value());
+    const auto served = [&](EspnRecordings& from, const QString& league, const QString& query) {
+        const QJsonDocument document =
+            QJsonDocument::fromJson(from.answer(get(scoreboard.arg(league, query))).body);
+        return document.object().value("events").toArray();
+    };
+    const QJsonArray recorded = served(*knockouts, "fifa.world", "dates=202607&limit=300");
+
+    knockouts->setKickoffsNear([] { return QDateTime(QDate(2026, 12, 17), QTime(4, 21, 40), Qt::UTC); });
+    // Still picked by the recorded month; nothing is found in the month they moved to.
+    const QJsonArray moved = served(*knockouts, "fifa.world", "dates=202607&limit=300");
+    EXPECT_EQ(ids(moved), ids(recorded));
+    EXPECT_TRUE(served(*knockouts, "fifa.world", "dates=202612&limit=300").isEmpty());
+    // The first scheduled match (Spain against Austria, 2 July 19:00) now kicks off at 06:00,
+    // the gaps between matches stay, and every date of an event moves alike.
+    const qint64 shift = QDateTime(QDate(2026, 7, 2), QTime(19, 0), Qt::UTC)
+                             .secsTo(QDateTime(QDate(2026, 12, 17), QTime(6, 0), Qt::UTC));
+    ASSERT_EQ(moved.size(), recorded.size());
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        const QJsonObject before = recorded.at(i).toObject();
+        const QJsonObject after = moved.at(i).toObject();
+        const auto date = [](const QJsonValue& v) {
+            return QDateTime::fromString(v.toString(), "yyyy-MM-dd'T'HH:mm'Z'").toSecsSinceEpoch();
+        };
+        EXPECT_EQ(date(after["date"]), date(before["date"]) + shift)
+            << before["date"].toString().toStdString();
+        EXPECT_EQ(date(after["competitions"][0]["date"]), date(before["competitions"][0]["date"]) + shift);
+        EXPECT_EQ(date(after["competitions"][0]["startDate"]),
+                  date(before["competitions"][0]["startDate"]) + shift);
+        // Nothing else changes.
+        QJsonObject rest = after;
+        rest.insert("date", before["date"]);
+        QJsonArray competitions = rest["competitions"].toArray();
+        QJsonObject competition = competitions.at(0).toObject();
+        competition.insert("date", before["competitions"][0]["date"]);
+        competition.insert("startDate", before["competitions"][0]["startDate"]);
+        competitions.replace(0, competition);
+        rest.insert("competitions", competitions);
+        EXPECT_EQ(rest, before);
+        if (after["id"].toString() == "760497") {
+            EXPECT_EQ(after["date"].toString(), "2026-12-17T06:00Z");
+        }
+    }
+
+    // A league without scheduled matches: its first match moves there.
+    EspnRecordings all = *recordings;
+    all.setKickoffsNear([] { return QDateTime(QDate(2026, 12, 17), QTime(23, 59), Qt::UTC); });
+    const QJsonArray finished = served(all, "eng.1", "dates=20250525&limit=300");
+    ASSERT_FALSE(finished.isEmpty());
+    EXPECT_EQ(finished.at(0)["date"].toString(), "2026-12-18T01:00Z");
+
+    // Off again: as recorded.
+    knockouts->setKickoffsNear({});
+    EXPECT_EQ(served(*knockouts, "fifa.world", "dates=202607&limit=300"), recorded);
 }
 
 TEST_F(EspnRecordingsTest, MalformedDatesAreRejected)

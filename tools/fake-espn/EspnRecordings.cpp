@@ -69,6 +69,42 @@ std::optional<std::pair<QDateTime, QDateTime>> interval(const QString& dates)
     return std::nullopt;
 }
 
+// The event with its kick-off texts moved by `seconds`.
+QJsonObject shifted(QJsonObject event, qint64 seconds)
+{
+    const auto move = [seconds](QJsonObject& object, QLatin1String key) {
+        const QString text = object.value(key).toString();
+        const QDateTime date = parseDate(text);
+        if (!date.isValid())
+            return;
+        const QDateTime moved = date.addSecs(seconds);
+        // ESPN writes minutes only ("2026-07-02T19:00Z"); keep seconds where the recording has them.
+        object.insert(key, text.size() > 17 ? moved.toString(Qt::ISODate)
+                                            : moved.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm'Z'")));
+    };
+    move(event, QLatin1String("date"));
+    QJsonArray competitions = event.value(QLatin1String("competitions")).toArray();
+    for (qsizetype i = 0; i < competitions.size(); ++i) {
+        QJsonObject competition = competitions.at(i).toObject();
+        move(competition, QLatin1String("date"));
+        move(competition, QLatin1String("startDate"));
+        competitions.replace(i, competition);
+    }
+    if (event.contains(QLatin1String("competitions")))
+        event.insert(QLatin1String("competitions"), competitions);
+    return event;
+}
+
+QString state(const QJsonObject& event)
+{
+    return event.value(QLatin1String("status"))
+        .toObject()
+        .value(QLatin1String("type"))
+        .toObject()
+        .value(QLatin1String("state"))
+        .toString();
+}
+
 } // namespace
 
 std::optional<EspnRecordings> EspnRecordings::load(const QString& folder, QString* error)
@@ -176,6 +212,36 @@ QString EspnRecordings::findFolder(const QString& start, int levels)
     return {};
 }
 
+void EspnRecordings::setKickoffsNear(std::function<QDateTime()> clock)
+{
+    m_kickoffClock = std::move(clock);
+}
+
+qint64 EspnRecordings::kickoffShift(const QString& league) const
+{
+    if (!m_kickoffClock)
+        return 0;
+    const auto events = m_events.constFind(league);
+    if (events == m_events.constEnd())
+        return 0;
+    const Event* first = nullptr;
+    for (const Event& event : *events) { // by kick-off
+        if (!event.date.isValid())
+            continue;
+        if (state(event.json) == QLatin1String("pre")) {
+            first = &event;
+            break;
+        }
+        if (!first)
+            first = &event;
+    }
+    if (!first)
+        return 0;
+    const QDateTime now = m_kickoffClock().toUTC();
+    const QDateTime onTheHour(now.date(), QTime(now.time().hour(), 0), Qt::UTC);
+    return first->date.secsTo(onTheHour.addSecs(2 * 3600));
+}
+
 QStringList EspnRecordings::scoreboardLeagues() const
 {
     QStringList leagues = m_events.keys();
@@ -229,13 +295,14 @@ FakeEspnServer::Response EspnRecordings::scoreboard(const QString& league,
         if (ok && value >= 0)
             limit = value;
     }
+    const qint64 shift = kickoffShift(league);
     QJsonArray events;
     for (const Event& event : m_events.value(league)) {
         if (limit >= 0 && events.size() >= limit)
             break;
         if (window && !(event.date.isValid() && event.date >= window->first && event.date < window->second))
             continue;
-        events.append(event.json);
+        events.append(shift != 0 ? shifted(event.json, shift) : event.json);
     }
     return Response::json(
         QJsonDocument(QJsonObject{{QStringLiteral("events"), events}}).toJson(QJsonDocument::Compact));

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Answers the widget's requests from a folder of recorded ESPN responses, laid out as
@@ -27,6 +28,9 @@
 // - Athletes (core API "/v2/sports/soccer/leagues/L/seasons/Y/athletes/ID"): the recorded athlete
 //   document whose "id" is ID, whatever L and Y say.
 // Every other path answers 404, and methods other than GET and HEAD 405.
+//
+// For pictures of a running widget the kick-offs can be moved next to the current time (see
+// setKickoffsNear); the recordings are otherwise served as recorded.
 class EspnRecordings {
 public:
     // Reads every *.json below the folder; an empty optional and the reason when the folder cannot
@@ -41,6 +45,13 @@ public:
     // Leagues with at least one scoreboard event, sorted.
     QStringList scoreboardLeagues() const;
 
+    // Moves each league's served kick-offs by one offset, so that its first scheduled event
+    // (state "pre"; its first event when none is scheduled) kicks off one to two hours after
+    // the clock's time, on the hour; the gaps between events stay. The event's "date" and its
+    // competitions' "date" and "startDate" move; "dates" still picks events by their recorded
+    // kick-off, so the widget finds them in the months it asks for. An empty clock turns it off.
+    void setKickoffsNear(std::function<QDateTime()> clock);
+
 private:
     struct Event {
         QString id;
@@ -50,8 +61,12 @@ private:
 
     FakeEspnServer::Response scoreboard(const QString& league, const FakeEspnServer::Request& request) const;
 
+    // Seconds to move the league's kick-offs by now; 0 when not moving them.
+    qint64 kickoffShift(const QString& league) const;
+
     QHash<QString, QList<Event>> m_events; // by league, sorted by kick-off
     QHash<QString, QByteArray> m_standings;
     QHash<QString, QByteArray> m_news;
     QHash<QString, QByteArray> m_athletes; // by athlete id
+    std::function<QDateTime()> m_kickoffClock;
 };

@@ -4,6 +4,7 @@
 #include "FakeEspnServer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr const char* usageLine = "usage: fake-espn [--port N] [--delay MS] [--team-stats DIR] [FOLDER]";
+constexpr const char* usageLine =
+    "usage: fake-espn [--port N] [--delay MS] [--team-stats DIR] [--kickoffs-near-now] [FOLDER]";
 
 int usage()
 {
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     int port = 0;
     int delayMs = 0;
+    bool kickoffsNearNow = false;
     QString folder;
     QString statsFolder;
     for (qsizetype at = 0; at < args.size(); ++at) {
@@ -82,6 +85,8 @@ int main(int argc, char** argv)
             if (at + 1 >= args.size())
                 return usage();
             statsFolder = args.at(++at);
+        } else if (arg == QLatin1String("--kickoffs-near-now")) {
+            kickoffsNearNow = true;
         } else if (arg.startsWith(QLatin1Char('-')) || !folder.isEmpty()) {
             return usage();
         } else {
@@ -97,11 +102,14 @@ int main(int argc, char** argv)
     }
 
     QString error;
-    const std::optional<EspnRecordings> recordings = EspnRecordings::load(folder, &error);
+    std::optional<EspnRecordings> recordings = EspnRecordings::load(folder, &error);
     if (!recordings) {
         std::fprintf(stderr, "fake-espn: %s\n", qPrintable(error));
         return 1;
     }
+    // Recorded upcoming matches start soon, so pictures show them as upcoming.
+    if (kickoffsNearNow)
+        recordings->setKickoffsNear([] { return QDateTime::currentDateTimeUtc(); });
 
     FakeEspnServer server(static_cast<quint16>(port));
     if (!server.isListening()) {
