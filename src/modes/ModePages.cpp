@@ -2,6 +2,8 @@
 
 #include "FixturesPage.h"
 #include "ModeStores.h"
+#include "OddsPage.h"
+#include "PredictionPage.h"
 #include "ResultsPage.h"
 #include "StandingsPage.h"
 #include "TeamStatsPage.h"
@@ -15,13 +17,15 @@ Builder builder(DetailMode mode)
         return [](const ModeStores& s) { return new FixturesPage(s.matches); };
     case DetailMode::results:
         return [](const ModeStores& s) { return new ResultsPage(s.matches); };
+    case DetailMode::prediction:
+        return [](const ModeStores& s) { return new PredictionPage(s.matches); };
+    case DetailMode::odds:
+        return [](const ModeStores& s) { return new OddsPage(s.matches); };
     case DetailMode::standings:
         return [](const ModeStores& s) { return new StandingsPage(s.matches, s.standings); };
     case DetailMode::team:
         return [](const ModeStores& s) { return new TeamStatsPage(s.matches, s.teamStats, s.standings); };
-    case DetailMode::prediction:
     case DetailMode::players:
-    case DetailMode::odds:
     case DetailMode::news:
         break;
     }
