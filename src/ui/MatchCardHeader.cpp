@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -102,6 +103,37 @@ CardText cut(const QString& text, const QFont& font, const QColor& color, double
         t.rect.setWidth(std::min(Paint::textWidth(t.text, font), width));
     }
     return t;
+}
+
+QFont shrunk(const QFont& font, const std::function<double(const QFont&)>& needed, double width,
+             double minimumScale)
+{
+    const double natural = needed(font);
+    if (natural <= width || natural <= 0)
+        return font;
+    const auto scaled = [&font](double scale) {
+        QFont f = font;
+        f.setPointSizeF(font.pointSizeF() * scale);
+        return f;
+    };
+    constexpr double kStep = 0.05;
+    // Widths shrink about in proportion to the size: start at the step below the ratio.
+    double scale = std::max(minimumScale, std::floor(width / natural / kStep + 1e-9) * kStep);
+    QFont f = scaled(scale);
+    while (scale > minimumScale && needed(f) > width) {
+        scale = std::max(minimumScale, scale - kStep);
+        f = scaled(scale);
+    }
+    return f;
+}
+
+CardText fitted(const QString& text, const QFont& font, const QColor& color, double width,
+                double minimumScale, double x, double top)
+{
+    const QFont f = shrunk(
+        font, [&text](const QFont& candidate) { return Paint::textWidth(text, candidate); }, width,
+        minimumScale);
+    return cut(text, f, color, width, x, top);
 }
 
 double systemNow()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class ImageLoader;
@@ -84,6 +85,15 @@ QList<double> share(const QList<double>& natural, double available);
 
 // A text cut with "…" to at most `width`, placed at (x, top).
 CardText cut(const QString& text, const QFont& font, const QColor& color, double width, double x, double top);
+
+// The font shrunk, when texts measured by `needed` do not fit `width`, to the largest of
+// 95 %, 90 %, ... of its size that fits, but not below `minimumScale`. Steps rather than the
+// exact fit, so that the cards of a list share a few sizes: each size is a font of its own.
+QFont shrunk(const QFont& font, const std::function<double(const QFont&)>& needed, double width,
+             double minimumScale);
+// One line in `width`: the font shrunk as above, then the text cut with "…" if still too long.
+CardText fitted(const QString& text, const QFont& font, const QColor& color, double width,
+                double minimumScale, double x, double top);
 
 // The clock the cards use unless given another: the system time in seconds since 1970.
 double systemNow();

@@ -46,13 +46,6 @@ QString dec(const std::optional<QString>& moneyLine)
     return OddsMath::decimalText(moneyLine, 2);
 }
 
-QFont scaledFont(const QFont& font, double scale)
-{
-    QFont f = font;
-    f.setPointSizeF(font.pointSizeF() * scale);
-    return f;
-}
-
 struct Piece {
     QString text;
     QColor color;
@@ -85,20 +78,7 @@ FittedRow fitRow(const QList<Piece>& leading, const QList<Piece>& trailing, cons
         return sum;
     };
 
-    QFont f = font;
-    const double natural = needed(font);
-    if (natural > width && natural > 0) {
-        // Widths do not shrink exactly in proportion to the size; a few corrections settle it.
-        double scale = std::max(minimumScale, width / natural);
-        f = scaledFont(font, scale);
-        for (int i = 0; i < 4 && scale > minimumScale; ++i) {
-            const double now = needed(f);
-            if (now <= width)
-                break;
-            scale = std::max(minimumScale, scale * width / now * 0.999);
-            f = scaledFont(font, scale);
-        }
-    }
+    const QFont f = CardLayout::shrunk(font, needed, width, minimumScale);
 
     QList<double> widths;
     for (const QList<Piece>* side : {&leading, &trailing}) {
@@ -133,7 +113,6 @@ OddsCardView::OddsCardView(const Match& match, bool showLeague, Clock clock, QWi
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_now = readClock();
-    m_content = layout(m_match, m_showLeague, m_now, width());
     watchLogos();
 }
 
@@ -248,11 +227,8 @@ OddsCardContent OddsCardView::layout(const Match& match, bool showLeague, double
 
         if (const std::optional<QString> open = openText(odds)) {
             y += kSpacing;
-            const Paint::FittedLine fitted =
-                Paint::fitLine(QStringLiteral("初盘 ") + *open, fonts.opening, width, kOpeningMinimumScale);
-            lines.opening = CardText{fitted.text, fitted.font, Theme::textTertiary(),
-                                     QRectF(0, y, std::min(Paint::textWidth(fitted.text, fitted.font), width),
-                                            Paint::lineHeight(fitted.font))};
+            lines.opening = CardLayout::fitted(QStringLiteral("初盘 ") + *open, fonts.opening,
+                                               Theme::textTertiary(), width, kOpeningMinimumScale, 0, y);
             y = lines.opening->rect.bottom();
         }
         c.lines = lines;
@@ -283,14 +259,14 @@ void OddsCardView::setMatch(const Match& match, bool showLeague)
     m_now = now;
     if (logosChanged)
         watchLogos();
-    relayout();
+    relayout(true);
 }
 
 void OddsCardView::setClock(Clock clock)
 {
     m_clock = std::move(clock);
     m_now = readClock();
-    relayout();
+    relayout(true);
 }
 
 void OddsCardView::setLoader(ImageLoader* loader)
@@ -316,14 +292,34 @@ void OddsCardView::watchLogos()
     });
 }
 
-void OddsCardView::relayout()
+const OddsCardContent& OddsCardView::content() const
 {
-    m_heightCache = {-1, 0};
-    OddsCardContent next = layout(m_match, m_showLeague, m_now, width());
-    if (next == m_content)
+    // Made when first asked for, at the width the card has by then.
+    if (!m_shown || m_shownWidth != width()) {
+        m_shown = layout(m_match, m_showLeague, m_now, width());
+        m_shownWidth = width();
+    }
+    return *m_shown;
+}
+
+void OddsCardView::relayout(bool inputsChanged)
+{
+    if (!m_shown) {
+        // Nothing on screen yet to compare with.
+        if (inputsChanged)
+            updateGeometry();
         return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
+    }
+    const int w = width();
+    if (!inputsChanged && m_shownWidth == w)
+        return;
+    OddsCardContent next = layout(m_match, m_showLeague, m_now, w);
+    const bool same = next == *m_shown;
+    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_shown->size.height());
+    m_shown = std::move(next);
+    m_shownWidth = w;
+    if (same)
+        return;
     if (heightChanged)
         updateGeometry();
     update();
@@ -332,7 +328,7 @@ void OddsCardView::relayout()
 QSize OddsCardView::sizeHint() const
 {
     return {int(std::ceil(2 * MatchCardHeader::kLogoSize + 6 * MatchCardHeader::kSpacing)),
-            int(std::ceil(m_content.size.height()))};
+            int(std::ceil(content().size.height()))};
 }
 
 QSize OddsCardView::minimumSizeHint() const
@@ -340,19 +336,10 @@ QSize OddsCardView::minimumSizeHint() const
     return sizeHint();
 }
 
-int OddsCardView::heightForWidth(int width) const
-{
-    if (width == this->width())
-        return int(std::ceil(m_content.size.height()));
-    if (m_heightCache.first != width)
-        m_heightCache = {width, int(std::ceil(layout(m_match, m_showLeague, m_now, width).size.height()))};
-    return m_heightCache.second;
-}
-
 void OddsCardView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    relayout();
+    relayout(false);
 }
 
 // Painting
@@ -362,7 +349,7 @@ void OddsCardView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const OddsCardContent& c = m_content;
+    const OddsCardContent& c = content();
     c.header.paint(painter, loader());
     if (!c.lines)
         return;

@@ -60,7 +60,8 @@ public:
     bool showLeague() const { return m_showLeague; }
     // The clock reading of the last build.
     double now() const { return m_now; }
-    const OddsCardContent& content() const { return m_content; }
+    // What the card shows at its width.
+    const OddsCardContent& content() const;
 
     // The list sets its card again on every change: the clock is read anew; nothing is
     // repainted unless the drawing changes.
@@ -91,8 +92,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,7 +99,8 @@ protected:
 
 private:
     double readClock() const;
-    void relayout();
+    // Lays the card out again at its width after a resize or, with `inputsChanged`, new inputs.
+    void relayout(bool inputsChanged);
     void watchLogos();
     ImageLoader& loader() const;
 
@@ -108,8 +108,8 @@ private:
     bool m_showLeague;
     Clock m_clock;
     double m_now = 0;
-    OddsCardContent m_content;
+    mutable std::optional<OddsCardContent> m_shown; // at m_shownWidth
+    mutable int m_shownWidth = -1;
     ImageLoader* m_loader = nullptr;
     QMetaObject::Connection m_logoLoaded;
-    mutable std::pair<int, int> m_heightCache{-1, 0};
 };

@@ -63,7 +63,6 @@ PredictionCardView::PredictionCardView(const Match& match, const Colors& colors,
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_now = readClock();
-    m_content = layout(m_match, m_colors, m_now, width());
     watchLogos();
 }
 
@@ -175,11 +174,8 @@ PredictionCardContent PredictionCardView::layout(const Match& match, const Color
 
         if (const std::optional<QString> detail = lineDetail(match)) {
             y += kSpacing;
-            const Paint::FittedLine fitted =
-                Paint::fitLine(*detail, fonts.detail, width, kDetailMinimumScale);
-            f.detail = CardText{fitted.text, fitted.font, Theme::textTertiary(),
-                                QRectF(0, y, std::min(Paint::textWidth(fitted.text, fitted.font), width),
-                                       Paint::lineHeight(fitted.font))};
+            f.detail = CardLayout::fitted(*detail, fonts.detail, Theme::textTertiary(), width,
+                                          kDetailMinimumScale, 0, y);
             y = f.detail->rect.bottom();
         }
         c.forecast = f;
@@ -209,7 +205,7 @@ void PredictionCardView::setMatch(const Match& match)
     m_now = now;
     if (logosChanged)
         watchLogos();
-    relayout();
+    relayout(true);
 }
 
 void PredictionCardView::setColors(const Colors& colors)
@@ -217,14 +213,14 @@ void PredictionCardView::setColors(const Colors& colors)
     if (colors == m_colors)
         return;
     m_colors = colors;
-    relayout();
+    relayout(true);
 }
 
 void PredictionCardView::setClock(Clock clock)
 {
     m_clock = std::move(clock);
     m_now = readClock();
-    relayout();
+    relayout(true);
 }
 
 void PredictionCardView::setLoader(ImageLoader* loader)
@@ -250,14 +246,34 @@ void PredictionCardView::watchLogos()
     });
 }
 
-void PredictionCardView::relayout()
+const PredictionCardContent& PredictionCardView::content() const
 {
-    m_heightCache = {-1, 0};
-    PredictionCardContent next = layout(m_match, m_colors, m_now, width());
-    if (next == m_content)
+    // Made when first asked for, at the width the card has by then.
+    if (!m_shown || m_shownWidth != width()) {
+        m_shown = layout(m_match, m_colors, m_now, width());
+        m_shownWidth = width();
+    }
+    return *m_shown;
+}
+
+void PredictionCardView::relayout(bool inputsChanged)
+{
+    if (!m_shown) {
+        // Nothing on screen yet to compare with.
+        if (inputsChanged)
+            updateGeometry();
         return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
+    }
+    const int w = width();
+    if (!inputsChanged && m_shownWidth == w)
+        return;
+    PredictionCardContent next = layout(m_match, m_colors, m_now, w);
+    const bool same = next == *m_shown;
+    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_shown->size.height());
+    m_shown = std::move(next);
+    m_shownWidth = w;
+    if (same)
+        return;
     if (heightChanged)
         updateGeometry();
     update();
@@ -266,7 +282,7 @@ void PredictionCardView::relayout()
 QSize PredictionCardView::sizeHint() const
 {
     return {int(std::ceil(2 * MatchCardHeader::kLogoSize + 6 * MatchCardHeader::kSpacing)),
-            int(std::ceil(m_content.size.height()))};
+            int(std::ceil(content().size.height()))};
 }
 
 QSize PredictionCardView::minimumSizeHint() const
@@ -274,19 +290,10 @@ QSize PredictionCardView::minimumSizeHint() const
     return sizeHint();
 }
 
-int PredictionCardView::heightForWidth(int width) const
-{
-    if (width == this->width())
-        return int(std::ceil(m_content.size.height()));
-    if (m_heightCache.first != width)
-        m_heightCache = {width, int(std::ceil(layout(m_match, m_colors, m_now, width).size.height()))};
-    return m_heightCache.second;
-}
-
 void PredictionCardView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    relayout();
+    relayout(false);
 }
 
 // Painting
@@ -296,7 +303,7 @@ void PredictionCardView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const PredictionCardContent& c = m_content;
+    const PredictionCardContent& c = content();
     c.header.paint(painter, loader());
     if (c.note)
         c.note->paint(painter);

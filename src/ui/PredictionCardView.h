@@ -72,7 +72,8 @@ public:
     const Colors& colors() const { return m_colors; }
     // The clock reading of the last build.
     double now() const { return m_now; }
-    const PredictionCardContent& content() const { return m_content; }
+    // What the card shows at its width.
+    const PredictionCardContent& content() const;
 
     // The list sets its card again on every change: the clock is read anew; nothing is
     // repainted unless the drawing changes.
@@ -94,8 +95,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,7 +102,8 @@ protected:
 
 private:
     double readClock() const;
-    void relayout();
+    // Lays the card out again at its width after a resize or, with `inputsChanged`, new inputs.
+    void relayout(bool inputsChanged);
     void watchLogos();
     ImageLoader& loader() const;
 
@@ -111,8 +111,8 @@ private:
     Colors m_colors;
     Clock m_clock;
     double m_now = 0;
-    PredictionCardContent m_content;
+    mutable std::optional<PredictionCardContent> m_shown; // at m_shownWidth
+    mutable int m_shownWidth = -1;
     ImageLoader* m_loader = nullptr;
     QMetaObject::Connection m_logoLoaded;
-    mutable std::pair<int, int> m_heightCache{-1, 0};
 };

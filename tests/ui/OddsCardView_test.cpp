@@ -273,7 +273,7 @@ TEST(OddsCard, RepaintsOnlyWhenTheDrawingChanges)
     bare.odds.reset();
     card.setMatch(bare, true);
     EXPECT_LT(card.sizeHint().height(), before);
-    EXPECT_EQ(card.heightForWidth(int(kWidth)), card.sizeHint().height());
+    EXPECT_EQ(card.sizeHint().height(), int(std::ceil(card.content().size.height())));
 }
 
 TEST(OddsCard, PaintsTheChipAndTheLines)

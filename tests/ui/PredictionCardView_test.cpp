@@ -308,7 +308,7 @@ TEST(PredictionCard, KickoffFollowsTheCardsOwnClockAndRepaintsOnlyOnChange)
     moved.odds.reset();
     card.setMatch(moved);
     EXPECT_LT(card.sizeHint().height(), before);
-    EXPECT_EQ(card.heightForWidth(int(kWidth)), card.sizeHint().height());
+    EXPECT_EQ(card.sizeHint().height(), int(std::ceil(card.content().size.height())));
 }
 
 TEST(PredictionCard, PaintsTheBarInItsColours)
@@ -332,7 +332,7 @@ TEST(PredictionCard, PaintsTheBarInItsColours)
 
     // In a card of width 4 the bar draws nothing at all.
     PredictionCardView tiny(oddsMatch(), kColors, fixedClock(&clock));
-    tiny.resize(4, tiny.heightForWidth(4));
+    tiny.resize(4, 200);
     showAndSettle(tiny);
     const PredictionCardContent::Forecast& t = *tiny.content().forecast;
     const QImage small = render(tiny);
