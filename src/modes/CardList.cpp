@@ -36,6 +36,9 @@ void CardList::setMatches(const QList<Match>& matches)
         } else {
             card = m_make(match);
             card->setParent(this);
+            // On screen the list has its width: the card is laid out once, at that width.
+            if (isVisible())
+                card->resize(width(), card->height());
         }
         if (sameOrder && m_cards[i] != card)
             sameOrder = false;
