@@ -196,3 +196,33 @@ TEST_F(BettingPagesTest, StoreChangesRepaintOnlyTheCardsWhoseDrawingChanged)
     EXPECT_EQ(first.count, 1);
     EXPECT_EQ(second.count, 1);
 }
+
+TEST_F(BettingPagesTest, ARefreshKeepsTheCardsOfTheMatchesThatStay)
+{
+    hold(u"eng.1"_s,
+         {fixture(u"a"_s, u"eng.1"_s, 1), fixture(u"b"_s, u"eng.1"_s, 2), fixture(u"c"_s, u"eng.1"_s, 3)});
+    makeView(u"eng.1"_s);
+    PredictionPage* page = prediction();
+    const QList<PredictionCardView*> before = page->cards();
+    ASSERT_EQ(before.size(), 3);
+    QPointer<PredictionCardView> first = before[0];
+
+    // The next refresh finds a kicked off, lines for c and a new match d; the fake server has
+    // nothing, so the month comes from its file, now stale.
+    hold(u"eng.1"_s, {fixture(u"a"_s, u"eng.1"_s, 1, u"in"_s), fixture(u"b"_s, u"eng.1"_s, 2),
+                      withLines(fixture(u"c"_s, u"eng.1"_s, 3)), fixture(u"d"_s, u"eng.1"_s, 4)});
+    sandbox.clock += 1000;
+    QCoro::waitFor(store->refresh(false));
+    settle();
+
+    EXPECT_EQ(page->cardList()->ids(), (QList<QString>{u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_TRUE(first.isNull());
+    const QList<PredictionCardView*> after = page->cards();
+    EXPECT_EQ(after[0], before[1]);
+    EXPECT_EQ(after[1], before[2]);
+    ASSERT_TRUE(after[1]->content().forecast.has_value());
+    EXPECT_EQ(page->cardList()->separators().size(), 2);
+    // In display order, one under the other.
+    EXPECT_LT(after[0]->y(), after[1]->y());
+    EXPECT_LT(after[1]->y(), after[2]->y());
+}
