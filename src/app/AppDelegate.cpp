@@ -2,6 +2,7 @@
 
 #include "mainview/Chrome.h"
 #include "mainview/ContentView.h"
+#include "platform/DarkPalette.h"
 #include "platform/LoginItem.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Tray.h"
@@ -54,6 +55,8 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->applyWindowLevel(pinned);
     });
+    // Tool tips are drawn by the program: dark like the card.
+    DarkPalette::applyToToolTips();
     createWindow();
     createStatusItem();
     m_store->start();
@@ -80,6 +83,9 @@ void AppDelegate::createWindow()
 void AppDelegate::createStatusItem()
 {
     m_menu = std::make_unique<QMenu>();
+    // Dark like the card it opens over when there is no tray; a desktop tray that draws the
+    // menu itself keeps its own look.
+    DarkPalette::apply(m_menu.get());
     auto add = [this](const QString& title, const QKeySequence& shortcut, void (AppDelegate::*slot)()) {
         QAction* action = m_menu->addAction(title);
         action->setShortcut(shortcut);

@@ -8,6 +8,7 @@
 #include "model/Format.h"
 #include "model/TeamNames.h"
 #include "net/ServiceAddress.h"
+#include "platform/DarkPalette.h"
 #include "platform/Fonts.h"
 #include "platform/ImageLoader.h"
 #include "platform/UrlOpener.h"
@@ -455,6 +456,7 @@ void MatchRow::contextMenuEvent(QContextMenuEvent* event)
 {
     // Not the row's child and not modal: the list may delete the row while the menu is open.
     auto* menu = new QMenu;
+    DarkPalette::apply(menu);
     if (!fillContextMenu(*menu)) {
         delete menu;
         return;

@@ -3,6 +3,7 @@
 #include "platform/LoginItem.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Tray.h"
+#include "support/DarkLook.h"
 #include "support/EnvironmentOverride.h"
 
 #include <QAction>
@@ -10,9 +11,11 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,6 +210,31 @@ TEST_F(AppDelegateTest, RightClickOnTheWidgetOpensTheMenuWhenThereIsNoTray)
     QApplication::sendEvent(view->childAt(local) ? view->childAt(local) : view, &click);
     EXPECT_TRUE(waitUntil([&app] { return app.menu()->isVisible(); }));
     app.menu()->hide();
+}
+
+TEST_F(AppDelegateTest, TheWidgetsMenuAndToolTipsAreDarkLikeTheCard)
+{
+    AppDelegate& app = launch();
+    QWidget* view = app.window()->content();
+    const QPoint local(6, 320);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
+    QApplication::sendEvent(view->childAt(local) ? view->childAt(local) : view, &click);
+    ASSERT_TRUE(waitUntil([&app] { return app.menu()->isVisible(); }));
+    EXPECT_EQ(app.menu()->palette().color(QPalette::Window), QColor::fromRgbF(0.055f, 0.075f, 0.065f));
+    EXPECT_LT(DarkLook::backgroundLightness(*app.menu()), 50);
+    app.menu()->hide();
+
+    // The header's settings button names what it opens.
+    auto* settings = view->findChild<QWidget*>(QStringLiteral("header.settings"));
+    ASSERT_NE(settings, nullptr);
+    const QPoint centre = settings->rect().center();
+    QHelpEvent help(QEvent::ToolTip, centre, settings->mapToGlobal(centre));
+    QApplication::sendEvent(settings, &help);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(waitUntil([&tip] { return (tip = DarkLook::visibleToolTip()) != nullptr; }));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("赛事管理"));
+    EXPECT_LT(DarkLook::backgroundLightness(*tip), 50);
+    QToolTip::hideText();
 }
 
 TEST_F(AppDelegateTest, TrayIconIsTheBallWithTheTooltip)

@@ -2,6 +2,7 @@
 // store's settings as the program does.
 #include "mainview/ChromeTesting.h"
 #include "model/Catalog.h"
+#include "platform/DarkPalette.h"
 #include "settings/CompetitionSelectButton.h"
 #include "settings/CompetitionSettingsRow.h"
 #include "settings/CompetitionSettingsSection.h"
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
 
 using namespace ChromeTesting;
@@ -67,6 +69,9 @@ TEST_F(CompetitionSettingsTest, WindowIsTitledSizedAndListsTheYearsCompetitionsB
     EXPECT_EQ(w.windowTitle(), QStringLiteral("赛事管理"));
     EXPECT_EQ(w.size(), QSize(520, 600));
     EXPECT_EQ(w.minimumSize(), QSize(460, 500));
+    // The dark look that the widget's menus and tool tips share.
+    EXPECT_EQ(w.palette(), DarkPalette::palette());
+    EXPECT_EQ(w.style()->name(), QStringLiteral("fusion"));
 
     const QList<Competition> active = Catalog::active(2025);
     EXPECT_EQ(view().shownIDs(), ids(active));

@@ -1,3 +1,4 @@
+#include "platform/DarkPalette.h"
 #include "ui/Color.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
@@ -66,6 +67,18 @@ TEST(Theme, OpacityMultipliesTheColoursOwnAlpha)
     const QColor accent = Paint::withOpacity(Theme::accent(), 0.5);
     EXPECT_NEAR(accent.greenF(), 0.92, 1e-4);
     EXPECT_NEAR(accent.alphaF(), 0.5, 1e-4);
+}
+
+TEST(Theme, TheDarkControlsShareTheCardsColours)
+{
+    // The palette of menus, tool tips and the settings window sits below the views and keeps
+    // its own copies of these colours.
+    const QPalette dark = DarkPalette::palette();
+    EXPECT_EQ(dark.color(QPalette::WindowText), Theme::textPrimary());
+    EXPECT_EQ(dark.color(QPalette::ToolTipText), Theme::textPrimary());
+    EXPECT_EQ(dark.color(QPalette::PlaceholderText), Theme::textTertiary());
+    EXPECT_EQ(dark.color(QPalette::Disabled, QPalette::Text), Theme::textTertiary());
+    EXPECT_EQ(dark.color(QPalette::Highlight), Theme::accent());
 }
 
 } // namespace

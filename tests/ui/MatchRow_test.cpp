@@ -2,6 +2,7 @@
 // things, when it repaints, what it paints, and the match page its menu opens.
 #include "model/LocalCalendar.h"
 #include "platform/UrlOpener.h"
+#include "support/DarkLook.h"
 #include "support/QStringPrinter.h"
 #include "ui/Color.h"
 #include "ui/MatchRow.h"
@@ -558,6 +559,8 @@ TEST(MatchRow, SecondaryClickPopsUpTheMenuOnlyForASafeId)
     QMenu* menu = openMenu(QStringLiteral("760517"));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
+    // Dark over the dark card.
+    EXPECT_LT(DarkLook::backgroundLightness(*menu), 50);
     menu->actions().first()->trigger();
     menu->close();
     ASSERT_EQ(opener.opened.size(), 1);
