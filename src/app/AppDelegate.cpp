@@ -74,6 +74,7 @@ void AppDelegate::createWindow()
     m_contentView->installModePages();
     connect(m_contentView, &ContentView::settingsRequested, this, &AppDelegate::showCompetitionSettings);
     window->setContent(m_contentView);
+    window->setCornerRadius(ContentView::kCornerRadius);
     connect(window, &WidgetWindow::contextMenuRequested, this, &AppDelegate::onWindowContextMenu);
     window->restorePosition();
     window->orderFront();

@@ -1,6 +1,9 @@
 #include "WidgetWindow.h"
 
 #include "WindowPlacement.h"
+#include "WindowShape.h"
+#include "X11Compositor.h"
+#include "X11Shape.h"
 #include "X11WindowState.h"
 
 #include <QContextMenuEvent>
@@ -30,6 +33,14 @@ Qt::WindowFlags levelHint(bool pinned)
     return pinned ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint;
 }
 
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
 } // namespace
 
 WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWidget* parent)
@@ -46,6 +57,12 @@ WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWi
     connect(&m_saveTimer, &QTimer::timeout, this, &WidgetWindow::savePosition);
     // The native window exists from here on, so its state can be written before the first map.
     winId();
+    if (m_x11) {
+        m_compositor = new X11Compositor(windowHandle()->winId(), this);
+        connect(m_compositor, &X11Compositor::runningChanged, this, &WidgetWindow::updateShape);
+        // Another screen may have another pixel ratio.
+        connect(windowHandle(), &QWindow::screenChanged, this, &WidgetWindow::updateShape);
+    }
 }
 
 WidgetWindow::~WidgetWindow()
@@ -88,15 +105,36 @@ void WidgetWindow::setPinned(bool pinned)
         show();
 }
 
+void WidgetWindow::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    updateShape();
+}
+
+void WidgetWindow::updateShape()
+{
+    if (!m_compositor)
+        return;
+    const qreal ratio = windowHandle()->devicePixelRatio();
+    const Shape shape{m_cornerRadius > 0 && !m_compositor->isRunning(), (QSizeF(size()) * ratio).toSize(),
+                      m_cornerRadius * ratio};
+    if (m_shape == shape)
+        return;
+    m_shape = shape;
+    const WId id = windowHandle()->winId();
+    if (shape.cut)
+        X11Shape::set(id, WindowShape::roundedRect(shape.size, shape.radius));
+    else
+        X11Shape::clear(id);
+}
+
 void WidgetWindow::restorePosition()
 {
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
     std::optional<QRect> primary;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         primary = screen->availableGeometry();
-    if (const auto position = WindowPlacement::startPosition(savedPosition(), widgetSize, areas, primary))
+    if (const auto position =
+            WindowPlacement::startPosition(savedPosition(), widgetSize, availableAreas(), primary))
         move(*position);
 }
 
@@ -129,8 +167,10 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event)
 void WidgetWindow::showEvent(QShowEvent* event)
 {
     // Sent before Qt maps the window; the window manager drops the state list while it is hidden.
-    if (m_x11 && !event->spontaneous())
+    if (m_x11 && !event->spontaneous()) {
         writeStatesBeforeMap();
+        updateShape();
+    }
     QWidget::showEvent(event);
 }
 

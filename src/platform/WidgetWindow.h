@@ -8,11 +8,16 @@
 #include <optional>
 
 class QSettings;
+class X11Compositor;
 
 // The borderless widget window: 400 × 640, translucent, without title bar or taskbar entry,
 // dragged by its background, kept on all desktops. Pinned, it stays above other windows;
 // unpinned, it stays below them, just above the desktop. Its position is saved under
 // "ScorelarkWindow" whenever it moves.
+//
+// Translucency needs a compositing manager on X11. While none runs, the window is cut to the
+// rounded rectangle of its content (setCornerRadius), so the corners show what lies beneath
+// instead of black; the cut follows a compositor starting or ending.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +31,10 @@ public:
     // The view that fills the window; the window takes it over.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
+
+    // The corner radius of the content's card; 0 (the default) leaves the window rectangular.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return m_cornerRadius; }
 
     // The window level; a hidden window takes it when it is shown again.
     void setPinned(bool pinned);
@@ -58,6 +67,7 @@ private:
     void writeStatesBeforeMap();
     void savePosition();
     bool positionIsKnown() const;
+    void updateShape();
 
     bool m_pinned;
     const bool m_x11;
@@ -65,6 +75,18 @@ private:
     QWidget* m_content = nullptr;
     QTimer m_saveTimer;
     bool m_painted = false;
+    double m_cornerRadius = 0;
+    // Set on X11 only.
+    X11Compositor* m_compositor = nullptr;
+    // The outline last given to the native window: whether cut, and at which size and radius
+    // in device pixels.
+    struct Shape {
+        bool cut;
+        QSize size;
+        double radius;
+        bool operator==(const Shape&) const = default;
+    };
+    std::optional<Shape> m_shape;
     // Where the press grabbed the window, while it is dragged without the window manager's help.
     std::optional<QPoint> m_dragOffset;
 };

@@ -1,33 +1,24 @@
 #include "X11WindowState.h"
 
+#include "X11Connection.h"
+
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
-#include <memory>
 #include <xcb/xcb.h>
 
 namespace X11WindowState {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+using X11Connection::Reply;
 
 xcb_connection_t* connection()
 {
-    if (!isAvailable())
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    return X11Connection::get();
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name)
 {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData());
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return X11Connection::atom(c, name);
 }
 
 QList<xcb_atom_t> atoms(xcb_connection_t* c, const QList<QByteArray>& names)

@@ -1,0 +1,133 @@
+// The real program on desktops without a compositing manager: corners cut to the card.
+#include "ShellOnX11.h"
+#include "XClient.h"
+
+#include <QRect>
+#include <cmath>
+
+namespace {
+
+using namespace ShellOnX11Testing;
+
+// The desktop beneath the widget: a colour that the card never shows.
+constexpr QRgb kDesktop = 0x2E86DE;
+
+// At display scales 1 and 2 (Qt's scale factor: the window has twice the pixels at 2).
+class CornersOnX11 : public ShellOnX11, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        screenSize = QSize(1280, 800) * GetParam();
+        ShellOnX11::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (GetParam() != 1)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(GetParam()));
+        ASSERT_FALSE(tool("xcompmgr").isEmpty()) << "xcompmgr is missing; scripts/setup installs it";
+    }
+};
+
+// A point near a corner of the widget, given in the card's points from that corner (towards the
+// inside), and whether the card covers it: with radius 26 the corner's circle is centred at
+// (26, 26) from the corner.
+struct CornerPoint {
+    double x;
+    double y;
+    bool card;
+};
+
+const CornerPoint kCornerPoints[] = {
+    {0.5, 0.5, false}, {3, 3, false},   {0.5, 12, false}, {12, 0.5, false}, {6, 6, false},
+    {10, 10, true},    {0.5, 34, true}, {34, 0.5, true},  {26, 26, true},
+};
+
+TEST_P(CornersOnX11, CornersShowTheDesktopWithoutACompositorAndTheCutFollowsOne)
+{
+    const int scale = GetParam();
+    XClient xclient(x.display);
+    ASSERT_TRUE(xclient.isConnected());
+    ASSERT_FALSE(xclient.compositorRunning());
+    xclient.showDesktop(kDesktop);
+    ASSERT_TRUE(poll([&] {
+        if (!xclient.isDesktopViewable())
+            xclient.mapDesktop();
+        return xclient.pixel(QPoint(5, 5)) == kDesktop;
+    })) << "the desktop window did not show";
+
+    QProcess app;
+    launch(app);
+    const std::optional<Window> widget = this->widget();
+    ASSERT_TRUE(widget) << "no window mapped";
+    ASSERT_EQ(widget->size, QSize(400, 640) * scale);
+
+    // Each corner, and the direction towards the inside of the card from it.
+    const QRect frame(widget->position, widget->size);
+    const struct {
+        const char* name;
+        QPoint corner;
+        QPoint inward;
+    } corners[] = {
+        {"top left", frame.topLeft(), QPoint(1, 1)},
+        {"top right", frame.topRight(), QPoint(-1, 1)},
+        {"bottom left", frame.bottomLeft(), QPoint(1, -1)},
+        {"bottom right", frame.bottomRight(), QPoint(-1, -1)},
+    };
+    const auto screenPoint = [&](const QPoint& corner, const QPoint& inward, const CornerPoint& p) {
+        // The device pixel whose centre is nearest to the point.
+        return corner +
+               QPoint(inward.x() * int(std::floor(p.x * scale)), inward.y() * int(std::floor(p.y * scale)));
+    };
+    // Every listed point outside the card shows the desktop, every one inside does not.
+    const auto cornersCut = [&](std::string* report) {
+        bool cut = true;
+        for (const auto& c : corners) {
+            for (const CornerPoint& p : kCornerPoints) {
+                const QRgb seen = xclient.pixel(screenPoint(c.corner, c.inward, p));
+                if ((seen == kDesktop) != !p.card) {
+                    cut = false;
+                    if (report) {
+                        *report += std::string(c.name) + " (" + std::to_string(p.x) + "," +
+                                   std::to_string(p.y) + "): " + QString::number(seen, 16).toStdString() +
+                                   "\n";
+                    }
+                }
+            }
+        }
+        return cut;
+    };
+
+    // No compositor: the window is cut to the card, so the corners show the desktop, not black.
+    EXPECT_TRUE(poll([&] { return xclient.isShaped(widget->id) && cornersCut(nullptr); }));
+    std::string report;
+    EXPECT_TRUE(cornersCut(&report)) << report;
+    // The edges between the corners are the card's.
+    EXPECT_NE(xclient.pixel(frame.topLeft() + QPoint(0, frame.height() / 2)), kDesktop);
+    EXPECT_NE(xclient.pixel(frame.topLeft() + QPoint(frame.width() / 2, 0)), kDesktop);
+
+    // A compositor comes: the cut goes, and its translucency keeps the corners clear.
+    QProcess compositor;
+    compositor.setProcessEnvironment(x.environment);
+    compositor.start(tool("xcompmgr"));
+    ASSERT_TRUE(poll([&] { return xclient.compositorRunning(); })) << "xcompmgr did not start";
+    EXPECT_TRUE(poll([&] { return !xclient.isShaped(widget->id); })) << "the cut stayed";
+    EXPECT_TRUE(poll([&] { return cornersCut(nullptr); }));
+
+    // And goes away again: the cut comes back.
+    compositor.kill();
+    compositor.waitForFinished(5000);
+    ASSERT_TRUE(poll([&] { return !xclient.compositorRunning(); }));
+    EXPECT_TRUE(poll([&] { return xclient.isShaped(widget->id); })) << "the cut did not come back";
+    report.clear();
+    EXPECT_TRUE(poll([&] { return cornersCut(nullptr); }));
+    EXPECT_TRUE(cornersCut(&report)) << report;
+    EXPECT_EQ(app.state(), QProcess::Running);
+    app.kill();
+    app.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CornersOnX11, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "scale" + std::to_string(info.param);
+                         });
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+// The tests' own connection to an X server: what the screen shows, a desktop of a known colour
+// beneath every window, window outlines and the compositing manager's selection.
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QtGui/qrgb.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace ShellOnX11Testing {
+
+class XClient {
+public:
+    explicit XClient(const QString& display)
+    {
+        m_c = xcb_connect(display.toLocal8Bit().constData(), &m_screenNumber);
+        if (xcb_connection_has_error(m_c))
+            return;
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+        for (int i = 0; i < m_screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        m_screen = it.rem ? it.data : nullptr;
+    }
+    ~XClient() { xcb_disconnect(m_c); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool isConnected() const { return m_screen && !xcb_connection_has_error(m_c); }
+
+    // Maps a desktop window (the lowest layer) of this colour over the whole screen, as a
+    // desktop's wallpaper window would. A window manager that is still starting may drop the
+    // request: ask again (mapDesktop) until the window is viewable.
+    void showDesktop(QRgb colour)
+    {
+        m_desktop = xcb_generate_id(m_c);
+        const uint32_t values[] = {colour & 0xFFFFFF};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_desktop, m_screen->root, 0, 0,
+                          m_screen->width_in_pixels, m_screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        const uint32_t type = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_desktop, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &type);
+        // WM_NORMAL_HINTS: the place and size are the user's (USPosition | USSize).
+        uint32_t hints[18] = {};
+        hints[0] = 1 | 2;
+        hints[3] = m_screen->width_in_pixels;
+        hints[4] = m_screen->height_in_pixels;
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_desktop, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        mapDesktop();
+    }
+
+    void mapDesktop()
+    {
+        xcb_map_window(m_c, m_desktop);
+        xcb_flush(m_c);
+    }
+
+    bool isDesktopViewable() const
+    {
+        const Reply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_desktop), nullptr));
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // The colour the screen shows at a point (0xRRGGBB), or a value no colour has when the
+    // server does not answer.
+    QRgb pixel(const QPoint& at) const
+    {
+        const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, static_cast<int16_t>(at.x()),
+                          static_cast<int16_t>(at.y()), 1, 1, ~0u),
+            nullptr));
+        if (!reply || xcb_get_image_data_length(reply.get()) < 4)
+            return 0xFF000000;
+        // Xvfb's 24-bit screens keep a pixel in 32 bits, blue first.
+        uint32_t value = 0;
+        std::memcpy(&value, xcb_get_image_data(reply.get()), 4);
+        return value & 0xFFFFFF;
+    }
+
+    // Whether the window's outline is cut (X Shape extension).
+    bool isShaped(const QString& windowId) const
+    {
+        bool ok = false;
+        const auto id = static_cast<xcb_window_t>(windowId.toUInt(&ok, 0));
+        if (!ok)
+            return false;
+        const Reply<xcb_shape_query_extents_reply_t> reply(
+            xcb_shape_query_extents_reply(m_c, xcb_shape_query_extents(m_c, id), nullptr));
+        return reply && reply->bounding_shaped;
+    }
+
+    // Whether a compositing manager owns the screen's _NET_WM_CM_Sn selection.
+    bool compositorRunning() const
+    {
+        const xcb_atom_t selection =
+            atom(QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(m_screenNumber));
+        const Reply<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, selection), nullptr));
+        return reply && reply->owner != XCB_WINDOW_NONE;
+    }
+
+private:
+    struct FreeReply {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+    xcb_atom_t atom(const QByteArray& name) const
+    {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    xcb_connection_t* m_c = nullptr;
+    int m_screenNumber = 0;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_window_t m_desktop = XCB_WINDOW_NONE;
+};
+
+} // namespace ShellOnX11Testing
