@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QStyleHints>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -199,7 +201,8 @@ bool WidgetWindow::positionIsKnown() const
 void WidgetWindow::savePosition()
 {
     m_saveTimer.stop();
-    if (m_settings)
+    // A window pushed off the screens keeps its last good place for the next start.
+    if (m_settings && WindowPlacement::isSavable(frameGeometry(), availableAreas()))
         m_settings->setValue(frameName, pos());
 }
 
@@ -210,23 +213,39 @@ void WidgetWindow::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // The move waits until the pointer travels with the button held. Handed to the window
+    // manager at once, a press that is released before it takes over (a tap, a synthetic
+    // click) leaves it moving the window with the button up, until the next click.
+    m_pressAt = event->globalPosition().toPoint();
+    m_dragOffset.reset();
 }
 
 void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragOffset && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - *m_dragOffset);
-        event->accept();
+    if (!(event->buttons() & Qt::LeftButton) || (!m_pressAt && !m_dragOffset)) {
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    QWidget::mouseMoveEvent(event);
+    event->accept();
+    const QPoint at = event->globalPosition().toPoint();
+    if (m_dragOffset) {
+        move(at - *m_dragOffset);
+        return;
+    }
+    if ((at - *m_pressAt).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+        return;
+    const QPoint pressAt = *std::exchange(m_pressAt, std::nullopt);
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    // Without the window manager's help the window follows the pointer itself, held where the
+    // press grabbed it.
+    m_dragOffset = pressAt - frameGeometry().topLeft();
+    move(at - *m_dragOffset);
 }
 
 void WidgetWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_pressAt.reset();
     m_dragOffset.reset();
     QWidget::mouseReleaseEvent(event);
 }

@@ -13,7 +13,7 @@ class X11Compositor;
 // The borderless widget window: 400 × 640, translucent, without title bar or taskbar entry,
 // dragged by its background, kept on all desktops. Pinned, it stays above other windows;
 // unpinned, it stays below them, just above the desktop. Its position is saved under
-// "ScorelarkWindow" whenever it moves.
+// "ScorelarkWindow" whenever it comes to rest on the screens.
 //
 // Translucency needs a compositing manager on X11. While none runs, the window is cut to the
 // rounded rectangle of its content (setCornerRadius), so the corners show what lies beneath
@@ -87,6 +87,9 @@ private:
         bool operator==(const Shape&) const = default;
     };
     std::optional<Shape> m_shape;
+    // Where the left button went down on the background, until the pointer travels far enough
+    // for a move.
+    std::optional<QPoint> m_pressAt;
     // Where the press grabbed the window, while it is dragged without the window manager's help.
     std::optional<QPoint> m_dragOffset;
 };

@@ -12,6 +12,15 @@ bool isFrameVisible(const QRect& frame, const QList<QRect>& availableAreas)
     return false;
 }
 
+bool isSavable(const QRect& frame, const QList<QRect>& availableAreas)
+{
+    for (const QRect& area : availableAreas) {
+        if (area.contains(frame.topLeft()))
+            return isFrameVisible(frame, availableAreas);
+    }
+    return false;
+}
+
 QPoint topRightOrigin(const QRect& availableArea, const QSize& size)
 {
     // x() + width() rather than right(), which is one pixel short of the edge.

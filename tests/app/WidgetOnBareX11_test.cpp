@@ -1,4 +1,5 @@
-// The real program on desktops without a compositing manager: corners cut to the card.
+// The real program on desktops without a compositing manager: corners cut to the card, and a
+// quick click on the background that moves nothing.
 #include "ShellOnX11.h"
 #include "XClient.h"
 
@@ -129,5 +130,46 @@ INSTANTIATE_TEST_SUITE_P(Scales, CornersOnX11, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "scale" + std::to_string(info.param);
                          });
+
+TEST_F(ShellOnX11, QuickClickOnTheBackgroundMovesNothing)
+{
+    QProcess app;
+    launch(app);
+    const std::optional<Window> widget = this->widget();
+    ASSERT_TRUE(widget) << "no window mapped";
+    // The start position is saved once the window rests there.
+    ASSERT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(widget->position); }));
+
+    // Pressed and released at once, as a tap or a synthetic click; then the pointer travels.
+    const QPoint background = widget->position + QPoint(6, 320);
+    x.xdotool({"mousemove", QString::number(background.x()), QString::number(background.y()), "click", "1"});
+    const QPoint elsewhere = background + QPoint(0, 60);
+    x.xdotool({"mousemove", QString::number(elsewhere.x()), QString::number(elsewhere.y())});
+
+    // Pinning through the menu waits for the program (the click came before the menu) and for
+    // the window manager (a move it was asked for came before the pin).
+    x.xdotool({"click", "3"});
+    QString menu;
+    ASSERT_TRUE(poll([&] {
+        for (const Window& w : x.visibleWindows()) {
+            if (w.id != widget->id)
+                menu = w.id;
+        }
+        return !menu.isEmpty();
+    })) << "the menu did not open: the window manager may still be moving the window, now at "
+        << x.position(widget->id).x() << "," << x.position(widget->id).y();
+    x.xdotool({"key", "--window", menu, "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(poll([&] { return x.states(widget->id).contains("_NET_WM_STATE_ABOVE"); }));
+    ASSERT_TRUE(poll([&] { return setting("widgetPinned") == QVariant(true); }));
+
+    EXPECT_EQ(x.position(widget->id), widget->position);
+    EXPECT_EQ(setting("ScorelarkWindow"), QVariant(widget->position));
+
+    // The pointer moving on afterwards takes nothing with it either.
+    x.xdotool({"mousemove", "200", "200"});
+    ASSERT_EQ(chooseFromMenu(*widget, {"Up", "Return"}), "");
+    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(setting("ScorelarkWindow"), QVariant(widget->position));
+}
 
 } // namespace

@@ -1,0 +1,108 @@
+// The widget window offscreen: where a drag begins, and which places are kept for the next start.
+// The offscreen platform has no window manager, so the window follows the pointer itself.
+#include "platform/WidgetWindow.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WidgetWindowTest : public ::testing::Test {
+protected:
+    std::shared_ptr<QSettings> settings()
+    {
+        return std::make_shared<QSettings>(dir.filePath(QStringLiteral("window.conf")), QSettings::IniFormat);
+    }
+
+    QVariant saved() { return settings()->value(WidgetWindow::frameName); }
+
+    // A mouse event at a point of the screen, as the window system delivers it.
+    static void send(WidgetWindow& window, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+                     Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(global - window.pos()), QPointF(global), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WidgetWindowTest, DragStartsOnlyOnceThePointerTravelsWithTheButtonHeld)
+{
+    WidgetWindow window(false, settings());
+    window.move(100, 50);
+    window.show();
+    const QPoint start = window.pos();
+    const QPoint grab = start + QPoint(6, 320);
+    const int distance = QGuiApplication::styleHints()->startDragDistance();
+    ASSERT_GT(distance, 1);
+
+    // Pressed and released at once: nothing moves, and the pointer moving on takes nothing along.
+    send(window, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+    send(window, QEvent::MouseMove, grab + QPoint(120, 40), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), start);
+
+    // Held, but short of the drag distance: still in place.
+    send(window, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseMove, grab + QPoint(distance - 1, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start);
+
+    // Past it, the window follows, held where the press grabbed it.
+    send(window, QEvent::MouseMove, grab + QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start + QPoint(40, 30));
+    send(window, QEvent::MouseMove, grab + QPoint(-20, 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start + QPoint(-20, 10));
+
+    // Released: the drag is over.
+    send(window, QEvent::MouseButtonRelease, grab + QPoint(-20, 10), Qt::LeftButton, Qt::NoButton);
+    send(window, QEvent::MouseMove, grab + QPoint(200, 100), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), start + QPoint(-20, 10));
+    EXPECT_TRUE(waitUntil([&] { return saved() == QVariant(start + QPoint(-20, 10)); }));
+
+    // Other buttons never drag.
+    send(window, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::RightButton);
+    send(window, QEvent::MouseMove, grab + QPoint(80, 80), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(window.pos(), start + QPoint(-20, 10));
+}
+
+TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint good = area.topLeft() + QPoint(40, 60);
+    struct Place {
+        const char* name;
+        QPoint position;
+        bool kept;
+    };
+    const Place places[] = {
+        {"hanging below the bottom edge", area.topLeft() + QPoint(100, area.height() - 200), true},
+        {"past the top edge", area.topLeft() + QPoint(100, -300), false},
+        {"past the left edge", area.topLeft() + QPoint(-200, 50), false},
+        {"a sliver at the right edge", area.topLeft() + QPoint(area.width() - 50, 50), false},
+        {"off every screen", QPoint(5000, 5000), false},
+    };
+    for (const Place& place : places) {
+        {
+            WidgetWindow window(false, settings());
+            window.show();
+            window.move(good);
+        }
+        ASSERT_EQ(saved(), QVariant(good)) << place.name;
+        {
+            WidgetWindow window(false, settings());
+            window.show();
+            window.move(place.position);
+        }
+        EXPECT_EQ(saved(), QVariant(place.kept ? place.position : good)) << place.name;
+    }
+}
+
+} // namespace
