@@ -2,7 +2,9 @@
 
 #include "FixturesPage.h"
 #include "ModeStores.h"
+#include "NewsPage.h"
 #include "OddsPage.h"
+#include "PlayersPage.h"
 #include "PredictionPage.h"
 #include "ResultsPage.h"
 #include "StandingsPage.h"
@@ -26,8 +28,10 @@ Builder builder(DetailMode mode)
     case DetailMode::team:
         return [](const ModeStores& s) { return new TeamStatsPage(s.matches, s.teamStats, s.standings); };
     case DetailMode::players:
+        return
+            [](const ModeStores& s) { return new PlayersPage(s.matches, s.standings, s.players, s.board); };
     case DetailMode::news:
-        break;
+        return [](const ModeStores& s) { return new NewsPage(s.matches, s.news); };
     }
     return {};
 }

@@ -87,6 +87,26 @@ QList<PlayerLeaderRowView::StatColumn> PlayerLeaderRowView::statColumns(PlayerSt
     }
 }
 
+PlayerLeaderRowView::Columns PlayerLeaderRowView::columns(PlayerStatCategory board, double width)
+{
+    // Fixed columns from both ends; the player block takes what is left.
+    Columns c;
+    const double left = kHorizontalPadding;
+    const double right = std::max(left, width - kHorizontalPadding);
+    c.rank = {left, left + kRankWidth};
+    const QList<StatColumn> stats = statColumns(board);
+    double x = right;
+    for (auto it = stats.crbegin(); it != stats.crend(); ++it) {
+        c.stats.prepend({x - it->width, x});
+        x -= it->width + kSpacing;
+    }
+    c.matches = {x - kMatchesWidth, x};
+    x -= kMatchesWidth + kSpacing;
+    const double playerLeft = c.rank.right + kSpacing;
+    c.player = {playerLeft, std::max(playerLeft, x)};
+    return c;
+}
+
 QString PlayerLeaderRowView::statText(double value)
 {
     // Only a value known to fit is converted: casting anything else to an integer is undefined.
@@ -137,26 +157,19 @@ PlayerLeaderRowContent PlayerLeaderRowView::layout(int rank, const PlayerLeaderE
     c.size = QSizeF(std::max(0.0, width), contentHeight + 2 * kVerticalPadding);
     const double middle = kVerticalPadding + contentHeight / 2;
 
-    // Fixed columns from both ends; the player block takes what is left.
-    const double left = kHorizontalPadding;
-    const double right = std::max(left, width - kHorizontalPadding);
+    const Columns spans = columns(category, width);
     c.rank = framed(QString::number(rank), fonts.rank, rank <= 3 ? Theme::accent() : Theme::textTertiary(),
-                    left, left + kRankWidth, middle, Qt::AlignLeft);
-
-    const QList<StatColumn> columns = statColumns(category);
-    double x = right;
-    for (auto it = columns.crbegin(); it != columns.crend(); ++it) {
-        const QColor color = it->accent ? Theme::accent() : Theme::textSecondary();
-        c.stats.prepend(framed(statText(entry.value(it->category)), fonts.stat, color, x - it->width, x,
-                               middle, Qt::AlignRight));
-        x -= it->width + kSpacing;
+                    spans.rank.left, spans.rank.right, middle, Qt::AlignLeft);
+    const QList<StatColumn> stats = statColumns(category);
+    for (qsizetype i = 0; i < stats.size(); ++i) {
+        const QColor color = stats[i].accent ? Theme::accent() : Theme::textSecondary();
+        c.stats << framed(statText(entry.value(stats[i].category)), fonts.stat, color, spans.stats[i].left,
+                          spans.stats[i].right, middle, Qt::AlignRight);
     }
     c.matches = framed(QString::number(entry.matches), fonts.matches, Theme::textSecondary(),
-                       x - kMatchesWidth, x, middle, Qt::AlignRight);
-    x -= kMatchesWidth + kSpacing;
-
-    const double blockLeft = left + kRankWidth + kSpacing;
-    const double blockRight = std::max(blockLeft, x);
+                       spans.matches.left, spans.matches.right, middle, Qt::AlignRight);
+    const double blockLeft = spans.player.left;
+    const double blockRight = spans.player.right;
 
     // Avatar.
     c.avatar.circle = QRectF(blockLeft, middle - kAvatarSize / 2, kAvatarSize, kAvatarSize);
@@ -213,6 +226,10 @@ void PlayerLeaderRowView::setData(int rank, const PlayerLeaderEntry& entry,
                                   const std::optional<PlayerProfile>& profile,
                                   const std::optional<StandingRow>& team, PlayerStatCategory category)
 {
+    // The common case on every store change: nothing new for this row.
+    if (rank == m_rank && category == m_category && entry == m_entry && profile == m_profile &&
+        team == m_team)
+        return;
     const auto logoOf = [](const std::optional<StandingRow>& row) {
         return row ? row->logo : std::optional<QString>();
     };

@@ -85,6 +85,20 @@ public:
     // its own value alone, wider.
     static QList<StatColumn> statColumns(PlayerStatCategory board);
 
+    // Where the columns lie in a row of `width`, leading and trailing edges: the place, the
+    // player block (all the width the others leave), the matches and the statistic columns.
+    struct Span {
+        double left = 0;
+        double right = 0;
+    };
+    struct Columns {
+        Span rank;
+        Span player;
+        Span matches;
+        QList<Span> stats;
+    };
+    static Columns columns(PlayerStatCategory board, double width);
+
     PlayerLeaderRowView(int rank, const PlayerLeaderEntry& entry, const std::optional<PlayerProfile>& profile,
                         const std::optional<StandingRow>& team, PlayerStatCategory category,
                         QWidget* parent = nullptr);

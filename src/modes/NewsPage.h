@@ -1,0 +1,61 @@
+#pragma once
+#include "DetailModePage.h"
+
+#include <QList>
+#include <QPointer>
+
+class ImageLoader;
+class LoadingBlock;
+class ModeEmpty;
+class NewsRowView;
+class NewsStore;
+class QVBoxLayout;
+class SectionHeader;
+class Separator;
+class TextLabel;
+
+// The news mode ("资讯"): the articles of the selected competition, or of every visible one.
+// Exactly one of: the loading block (loading and no article yet), the empty state, or the list
+// (a header with the competition's name or "默认赛事" and the reload button; every article with
+// a full-width rule under it, the last one included; the store's status text as a note under
+// the list). The reload button reloads the news store alone.
+//
+// Setting new articles keeps the row of every article that stays (by id); the clock's tick
+// only moves the ages, so neither the rows nor the scroll position change.
+class NewsPage : public DetailModePage {
+    Q_OBJECT
+public:
+    enum class State { loading, list, empty };
+
+    NewsPage(MatchStore& store, NewsStore& news, QWidget* parent = nullptr);
+
+    State state() const { return m_state; }
+    LoadingBlock* loadingBlock() const { return m_loading; }
+    ModeEmpty* emptyState() const { return m_empty; }
+    QWidget* listView() const { return m_list; }
+    SectionHeader* header() const { return m_header; }
+    QList<NewsRowView*> rows() const;
+    QList<Separator*> separators() const { return m_separators; }
+    TextLabel* errorNote() const { return m_note; }
+
+    // The loader the rows ask for thumbnails (tests); the shared one otherwise.
+    void setLoader(ImageLoader* loader);
+
+protected:
+    void readStore() override;
+
+private:
+    void arrange();
+
+    NewsStore& m_news;
+    State m_state = State::empty;
+    LoadingBlock* m_loading;
+    ModeEmpty* m_empty;
+    QWidget* m_list;
+    SectionHeader* m_header;
+    QVBoxLayout* m_rowsLayout;
+    QList<QPointer<NewsRowView>> m_rows;
+    QList<Separator*> m_separators;
+    TextLabel* m_note;
+    ImageLoader* m_loader = nullptr;
+};

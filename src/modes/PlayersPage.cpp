@@ -1,0 +1,114 @@
+#include "PlayersPage.h"
+
+#include "BoardMenu.h"
+#include "LoadingBlock.h"
+#include "ModeEmpty.h"
+#include "ModeTexts.h"
+#include "PlayerBoard.h"
+#include "PlayersTable.h"
+#include "ReloadButton.h"
+#include "detail/PlayerLeadersStore.h"
+#include "detail/StandingsStore.h"
+#include "feed/MatchStore.h"
+#include "platform/Fonts.h"
+#include "ui/Paint.h"
+#include "ui/StandingsTeamMap.h"
+#include "ui/TextLabel.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+
+namespace {
+
+const QString kIcon = QStringLiteral("person.2");
+const QString kEmptyTitle = QStringLiteral("暂无球员数据");
+const QString kEmptySubtitle = QStringLiteral("该赛事暂未提供球员榜");
+
+} // namespace
+
+PlayersPage::PlayersPage(MatchStore& store, StandingsStore& standings, PlayerLeadersStore& players,
+                         PlayerBoard& board, QWidget* parent)
+    : DetailModePage(store, {&standings, &players}, parent), m_standings(standings), m_players(players),
+      m_board(board)
+{
+    follow(&board, &PlayerBoard::categoryChanged);
+    QVBoxLayout* layout = makeColumn();
+
+    m_loading = new LoadingBlock(QStringLiteral("正在获取球员数据…"),
+                                 QStringLiteral("首次加载需要获取球员资料，请稍候"));
+    m_empty = new ModeEmpty(kIcon, kEmptyTitle, kEmptySubtitle);
+
+    m_boardView = new QWidget;
+    m_boardView->setObjectName(QStringLiteral("players.board"));
+    auto* column = new QVBoxLayout(m_boardView);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The header row of every section, with the board menu in the title's place.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 12, 0, 2);
+    row->setSpacing(6);
+    m_menu = new BoardMenu;
+    connect(m_menu, &BoardMenu::chosen, &board, &PlayerBoard::setCategory);
+    m_competition = new TextLabel(QString(), Fonts::ui(9, Fonts::Weight::medium), Theme::textTertiary());
+    m_competition->setObjectName(QStringLiteral("sectionDetail"));
+    m_reload = new ReloadButton;
+    connect(m_reload, &QAbstractButton::clicked, &players, [&players] { players.reload(); });
+    row->addWidget(m_menu, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_competition, 0, Qt::AlignVCenter);
+    row->addWidget(m_reload, 0, Qt::AlignVCenter);
+
+    m_table = new PlayersTable;
+    m_note = new TextLabel(QString(), Fonts::ui(8, Fonts::Weight::medium),
+                           Paint::withOpacity(Theme::warning(), 0.8));
+    m_note->setObjectName(QStringLiteral("errorNote"));
+    m_note->setWordWrap(true);
+    m_note->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(header);
+    column->addWidget(m_table);
+    column->addWidget(m_note);
+
+    layout->addWidget(m_loading);
+    layout->addWidget(m_empty);
+    layout->addWidget(m_boardView);
+    refresh();
+}
+
+void PlayersPage::setLoader(ImageLoader* loader)
+{
+    m_table->setLoader(loader);
+}
+
+void PlayersPage::readStore()
+{
+    const PlayerStatCategory category = m_board.category();
+    const std::optional<PlayerLeaderCategory> board = m_players.category(category);
+    const std::optional<QString>& message = m_players.errorMessage();
+    if (m_players.isLoading() && m_players.categories().isEmpty())
+        m_state = State::loading;
+    else if (board && !board->entries.isEmpty())
+        m_state = State::board;
+    else
+        m_state = State::empty;
+
+    if (m_state == State::empty)
+        m_empty->setContent(kIcon, kEmptyTitle, message.value_or(kEmptySubtitle));
+    if (m_state == State::board) {
+        m_menu->setCategory(category);
+        const std::optional<QString> competition = ModeTexts::competitionSeasonText(m_store);
+        m_competition->setText(competition.value_or(QString()));
+        m_competition->setVisible(competition.has_value());
+        // The club look-up is made once per reading, not once per row.
+        const QHash<QString, StandingRow> teams = standingsTeamMap(m_standings.groups());
+        m_table->setBoard(
+            *board, category, [this](const QString& id) { return m_players.profile(id); }, teams);
+        m_note->setText(message.value_or(QString()));
+        m_note->setVisible(message.has_value());
+    }
+    m_loading->setVisible(m_state == State::loading);
+    m_empty->setVisible(m_state == State::empty);
+    m_boardView->setVisible(m_state == State::board);
+}

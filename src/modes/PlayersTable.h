@@ -1,0 +1,61 @@
+#pragma once
+#include "detail/PlayerLeaderCategory.h"
+#include "detail/PlayerProfile.h"
+#include "detail/PlayerStatCategory.h"
+#include "detail/StandingGroup.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class ImageLoader;
+class PlayerLeaderRowView;
+class QVBoxLayout;
+class Separator;
+class TextLabel;
+
+// One leader board: a row of column labels lined up with the rows ("#", "球员", "场", then the
+// board's columns), one row per entry with hairlines between them (36 in from the leading
+// edge; none after the last).
+//
+// Setting a board again keeps the row of every player who stays (by athlete id) and only
+// repaints rows whose drawing changes.
+class PlayersTable : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kSeparatorInset = 36;
+
+    using Profiles = std::function<std::optional<PlayerProfile>(const QString& athleteID)>;
+
+    explicit PlayersTable(QWidget* parent = nullptr);
+
+    // The entries in board order; `teams` maps club ids to their standings rows.
+    void setBoard(const PlayerLeaderCategory& board, PlayerStatCategory category, const Profiles& profiles,
+                  const QHash<QString, StandingRow>& teams);
+    // The loader the rows ask for club logos (tests); the shared one otherwise.
+    void setLoader(ImageLoader* loader);
+
+    QList<PlayerLeaderRowView*> rows() const;
+    QList<Separator*> separators() const { return m_separators; }
+    // The column labels, leading to trailing.
+    QList<TextLabel*> columnLabels() const;
+    QWidget* columnHeader() const { return m_header; }
+
+private:
+    void setColumns(PlayerStatCategory category);
+    void arrange();
+
+    QWidget* m_header;
+    TextLabel* m_rank;
+    TextLabel* m_player;
+    TextLabel* m_matches;
+    QList<TextLabel*> m_stats;
+    std::optional<PlayerStatCategory> m_category;
+    QVBoxLayout* m_layout;
+    QList<QPointer<PlayerLeaderRowView>> m_rows;
+    QList<Separator*> m_separators;
+    ImageLoader* m_loader = nullptr;
+};
