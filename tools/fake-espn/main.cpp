@@ -1,5 +1,8 @@
 // fake-espn: serves recorded ESPN responses on 127.0.0.1 so the widget can run without the
 // internet. Point both SCORELARK_SITE_API and SCORELARK_CORE_API at the address it prints.
+// --documents DIR serves hand-made documents laid out by request path ahead of everything
+// else (leader boards, for one, have no recordings).
+#include "DocumentFolder.h"
 #include "EspnRecordings.h"
 #include "FakeEspnServer.h"
 
@@ -14,7 +17,8 @@
 namespace {
 
 constexpr const char* usageLine =
-    "usage: fake-espn [--port N] [--delay MS] [--team-stats DIR] [--kickoffs-near-now] [FOLDER]";
+    "usage: fake-espn [--port N] [--delay MS] [--team-stats DIR] [--kickoffs-near-now] [--documents DIR] "
+    "[FOLDER]";
 
 int usage()
 {
@@ -69,6 +73,7 @@ int main(int argc, char** argv)
     bool kickoffsNearNow = false;
     QString folder;
     QString statsFolder;
+    QString documentsFolder;
     for (qsizetype at = 0; at < args.size(); ++at) {
         const QString& arg = args.at(at);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -87,6 +92,10 @@ int main(int argc, char** argv)
             statsFolder = args.at(++at);
         } else if (arg == QLatin1String("--kickoffs-near-now")) {
             kickoffsNearNow = true;
+        } else if (arg == QLatin1String("--documents")) {
+            if (at + 1 >= args.size())
+                return usage();
+            documentsFolder = args.at(++at);
         } else if (arg.startsWith(QLatin1Char('-')) || !folder.isEmpty()) {
             return usage();
         } else {
@@ -111,6 +120,15 @@ int main(int argc, char** argv)
     if (kickoffsNearNow)
         recordings->setKickoffsNear([] { return QDateTime::currentDateTimeUtc(); });
 
+    std::optional<DocumentFolder> documents;
+    if (!documentsFolder.isEmpty()) {
+        documents.emplace(documentsFolder);
+        if (!documents->isValid()) {
+            std::fprintf(stderr, "fake-espn: cannot read %s\n", qPrintable(documentsFolder));
+            return 1;
+        }
+    }
+
     FakeEspnServer server(static_cast<quint16>(port));
     if (!server.isListening()) {
         std::fprintf(stderr, "fake-espn: cannot listen on port %d: %s\n", port,
@@ -118,9 +136,12 @@ int main(int argc, char** argv)
         return 1;
     }
     server.setRecording(false);
-    server.setFallback([&recordings, delayMs, statsFolder](const FakeEspnServer::Request& request) {
-        FakeEspnServer::Response response =
-            teamStats(statsFolder, request.path).value_or(recordings->answer(request));
+    server.setFallback([&recordings, &documents, delayMs,
+                        statsFolder](const FakeEspnServer::Request& request) {
+        std::optional<FakeEspnServer::Response> own = documents ? documents->answer(request) : std::nullopt;
+        if (!own)
+            own = teamStats(statsFolder, request.path);
+        FakeEspnServer::Response response = own ? *own : recordings->answer(request);
         response.delayMs = delayMs;
         return response;
     });
