@@ -170,7 +170,7 @@ void NewsRowView::setArticle(const NewsArticle& article, double now)
     const bool imageChanged = article.imageURL != m_article.imageURL;
     m_article = article;
     m_now = now;
-    m_heightForWidth.reset();
+    m_measured.reset();
     if (imageChanged)
         watchImage();
     relayout();
@@ -219,7 +219,10 @@ bool NewsRowView::openArticle() const
 void NewsRowView::relayout()
 {
     m_age = newsTime(m_article.published, m_now);
-    NewsRowContent next = layout(m_article, m_now, width());
+    NewsRowContent next = m_measured && m_measured->size.width() == width() && m_measured->age.text == m_age
+                              ? std::move(*m_measured)
+                              : layout(m_article, m_now, width());
+    m_measured.reset();
     if (next == m_content)
         return;
     const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
@@ -241,9 +244,11 @@ QSize NewsRowView::minimumSizeHint() const
 
 int NewsRowView::heightForWidth(int width) const
 {
-    if (!m_heightForWidth || m_heightForWidth->first != width)
-        m_heightForWidth = std::pair(width, int(std::ceil(layout(m_article, m_now, width).size.height())));
-    return m_heightForWidth->second;
+    if (width == this->width() && m_content.size.width() == width)
+        return int(std::ceil(m_content.size.height()));
+    if (!m_measured || m_measured->size.width() != width)
+        m_measured = layout(m_article, m_now, width);
+    return int(std::ceil(m_measured->size.height()));
 }
 
 void NewsRowView::resizeEvent(QResizeEvent* event)

@@ -98,6 +98,6 @@ private:
     NewsRowContent m_content;
     ImageLoader* m_loader = nullptr;
     QMetaObject::Connection m_imageLoaded;
-    // The last height asked for by a layout, by width.
-    mutable std::optional<std::pair<int, int>> m_heightForWidth;
+    // What the last height asked for by a layout came from; a resize to that width takes it.
+    mutable std::optional<NewsRowContent> m_measured;
 };
