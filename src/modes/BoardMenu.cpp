@@ -7,6 +7,8 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <cmath>
 
 namespace {
@@ -22,10 +24,30 @@ double chevronEdge()
     return std::ceil(BoardMenu::kChevronSize * Symbols::kSizeFactor);
 }
 
+// The list opens over the dark card: dark too, whatever the desktop's style.
+void darken(QMenu& menu)
+{
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        fusion->setParent(&menu);
+        menu.setStyle(fusion);
+    }
+    QPalette p = menu.palette();
+    p.setColor(QPalette::Window, QColor(0x1C, 0x22, 0x1F));
+    p.setColor(QPalette::Base, QColor(0x1C, 0x22, 0x1F));
+    p.setColor(QPalette::WindowText, Theme::textPrimary());
+    p.setColor(QPalette::Text, Theme::textPrimary());
+    p.setColor(QPalette::ButtonText, Theme::textPrimary());
+    p.setColor(QPalette::Highlight, Theme::accent());
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    menu.setPalette(p);
+    menu.setFont(Fonts::ui(11));
+}
+
 } // namespace
 
 BoardMenu::BoardMenu(QWidget* parent) : QAbstractButton(parent), m_menu(new QMenu(this))
 {
+    darken(*m_menu);
     setObjectName(QStringLiteral("boardMenu"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
