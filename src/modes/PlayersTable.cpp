@@ -1,63 +1,31 @@
 #include "PlayersTable.h"
 
 #include "BoardMenu.h"
-#include "platform/Fonts.h"
 #include "ui/PlayerLeaderRowView.h"
 #include "ui/Separator.h"
-#include "ui/TextLabel.h"
-#include "ui/Theme.h"
+#include "ui/TableHeader.h"
 
 #include <QBoxLayout>
 #include <QMultiHash>
 
-namespace {
-
 using Row = PlayerLeaderRowView;
-
-TextLabel* columnLabel(const QString& text, double width, Qt::Alignment alignment)
-{
-    auto* label = new TextLabel(text, Fonts::ui(8, Fonts::Weight::heavy), Theme::textTertiary());
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    if (width > 0)
-        label->setFixedWidth(int(width));
-    else
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return label;
-}
-
-} // namespace
 
 PlayersTable::PlayersTable(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("playersTable"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-
-    // The row's own widths, paddings and spacing, so the labels sit over their columns.
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("columnHeader"));
-    auto* labels = new QHBoxLayout(m_header);
-    labels->setContentsMargins(int(Row::kHorizontalPadding), 7, int(Row::kHorizontalPadding), 3);
-    labels->setSpacing(int(Row::kSpacing));
-    m_rank = columnLabel(QStringLiteral("#"), Row::kRankWidth, Qt::AlignLeft);
-    m_player = columnLabel(QStringLiteral("球员"), 0, Qt::AlignLeft);
-    m_matches = columnLabel(QStringLiteral("场"), Row::kMatchesWidth, Qt::AlignRight);
-    labels->addWidget(m_rank);
-    labels->addWidget(m_player);
-    labels->addWidget(m_matches);
+    m_header = new TableHeader(columns(PlayerStatCategory::goals), Row::kSpacing);
     m_layout->addWidget(m_header);
 }
 
-void PlayersTable::setColumns(PlayerStatCategory category)
+QList<TableColumn> PlayersTable::columns(PlayerStatCategory category)
 {
-    if (m_category == category)
-        return;
-    m_category = category;
-    qDeleteAll(m_stats);
-    m_stats.clear();
-    auto* labels = static_cast<QHBoxLayout*>(m_header->layout());
-    // Goals board: "球" then "助"; assists board: "助" then "球"; the others: their short title.
+    QList<TableColumn> list{{QStringLiteral("#"), Row::kRankWidth, Qt::AlignLeft},
+                            {QStringLiteral("球员"), 0, Qt::AlignLeft},
+                            {QStringLiteral("场"), Row::kMatchesWidth, Qt::AlignRight}};
     QStringList titles;
     if (category == PlayerStatCategory::goals)
         titles = {QStringLiteral("球"), QStringLiteral("助")};
@@ -65,18 +33,19 @@ void PlayersTable::setColumns(PlayerStatCategory category)
         titles = {QStringLiteral("助"), QStringLiteral("球")};
     else
         titles = {BoardMenu::shortTitle(category)};
-    const QList<Row::StatColumn> columns = Row::statColumns(category);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        TextLabel* label = columnLabel(titles.value(i), columns[i].width, Qt::AlignRight);
-        labels->addWidget(label);
-        m_stats << label;
-    }
+    const QList<Row::StatColumn> stats = Row::statColumns(category);
+    for (qsizetype i = 0; i < stats.size(); ++i)
+        list.append({titles.value(i), stats[i].width, Qt::AlignRight});
+    return list;
 }
 
 void PlayersTable::setBoard(const PlayerLeaderCategory& board, PlayerStatCategory category,
                             const Profiles& profiles, const QHash<QString, StandingRow>& teams)
 {
-    setColumns(category);
+    if (m_category != category) {
+        m_category = category;
+        m_header->setColumns(columns(category));
+    }
 
     // Rows stay with their player; only new players get new rows.
     QMultiHash<QString, PlayerLeaderRowView*> old;
@@ -152,12 +121,5 @@ QList<PlayerLeaderRowView*> PlayersTable::rows() const
         if (row)
             out.append(row);
     }
-    return out;
-}
-
-QList<TextLabel*> PlayersTable::columnLabels() const
-{
-    QList<TextLabel*> out{m_rank, m_player, m_matches};
-    out << m_stats;
     return out;
 }

@@ -15,7 +15,8 @@ class ImageLoader;
 class PlayerLeaderRowView;
 class QVBoxLayout;
 class Separator;
-class TextLabel;
+class TableHeader;
+struct TableColumn;
 
 // One leader board: a row of column labels lined up with the rows ("#", "球员", "场", then the
 // board's columns), one row per entry with hairlines between them (36 in from the leading
@@ -40,19 +41,16 @@ public:
 
     QList<PlayerLeaderRowView*> rows() const;
     QList<Separator*> separators() const { return m_separators; }
-    // The column labels, leading to trailing.
-    QList<TextLabel*> columnLabels() const;
-    QWidget* columnHeader() const { return m_header; }
+    TableHeader* header() const { return m_header; }
+
+    // The header's columns for a board: "#", "球员", "场", then "球" and "助" (goals), "助" and
+    // "球" (assists), or the board's short title, at the widths of the rows.
+    static QList<TableColumn> columns(PlayerStatCategory category);
 
 private:
-    void setColumns(PlayerStatCategory category);
     void arrange();
 
-    QWidget* m_header;
-    TextLabel* m_rank;
-    TextLabel* m_player;
-    TextLabel* m_matches;
-    QList<TextLabel*> m_stats;
+    TableHeader* m_header;
     std::optional<PlayerStatCategory> m_category;
     QVBoxLayout* m_layout;
     QList<QPointer<PlayerLeaderRowView>> m_rows;

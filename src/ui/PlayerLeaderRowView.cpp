@@ -1,6 +1,7 @@
 #include "PlayerLeaderRowView.h"
 
 #include "Paint.h"
+#include "TableHeader.h"
 #include "TeamLogo.h"
 #include "Theme.h"
 #include "model/TeamNames.h"
@@ -89,21 +90,16 @@ QList<PlayerLeaderRowView::StatColumn> PlayerLeaderRowView::statColumns(PlayerSt
 
 PlayerLeaderRowView::Columns PlayerLeaderRowView::columns(PlayerStatCategory board, double width)
 {
-    // Fixed columns from both ends; the player block takes what is left.
-    Columns c;
-    const double left = kHorizontalPadding;
-    const double right = std::max(left, width - kHorizontalPadding);
-    c.rank = {left, left + kRankWidth};
-    const QList<StatColumn> stats = statColumns(board);
-    double x = right;
-    for (auto it = stats.crbegin(); it != stats.crend(); ++it) {
-        c.stats.prepend({x - it->width, x});
-        x -= it->width + kSpacing;
-    }
-    c.matches = {x - kMatchesWidth, x};
-    x -= kMatchesWidth + kSpacing;
-    const double playerLeft = c.rank.right + kSpacing;
-    c.player = {playerLeft, std::max(playerLeft, x)};
+    // The table's header row places its labels by the same rule.
+    QList<TableColumn> list{{QString(), kRankWidth}, {QString(), 0}, {QString(), kMatchesWidth}};
+    for (const StatColumn& stat : statColumns(board))
+        list.append({QString(), stat.width});
+    const QList<std::pair<double, double>> spans =
+        tableColumnSpans(list, kSpacing, kHorizontalPadding, width);
+    const auto span = [&](qsizetype i) { return Span{spans[i].first, spans[i].second}; };
+    Columns c{span(0), span(1), span(2), {}};
+    for (qsizetype i = 3; i < spans.size(); ++i)
+        c.stats.append(span(i));
     return c;
 }
 

@@ -54,6 +54,16 @@ TableHeader::TableHeader(QList<TableColumn> columns, double spacing, QWidget* pa
     m_content = layout(m_columns, m_spacing, width());
 }
 
+void TableHeader::setColumns(QList<TableColumn> columns)
+{
+    m_columns = std::move(columns);
+    TableHeaderContent next = layout(m_columns, m_spacing, width());
+    if (next == m_content)
+        return;
+    m_content = std::move(next);
+    update();
+}
+
 TableHeaderContent TableHeader::layout(const QList<TableColumn>& columns, double spacing, double width)
 {
     const QFont& font = labelFont();

@@ -39,6 +39,8 @@ public:
     TableHeader(QList<TableColumn> columns, double spacing, QWidget* parent = nullptr);
 
     const QList<TableColumn>& columns() const { return m_columns; }
+    // New labels or widths (a table whose columns follow what it shows); repaints on a change.
+    void setColumns(QList<TableColumn> columns);
     const TableHeaderContent& content() const { return m_content; }
 
     static TableHeaderContent layout(const QList<TableColumn>& columns, double spacing, double width);

@@ -18,6 +18,7 @@
 #include "ui/Paint.h"
 #include "ui/PlayerLeaderRowView.h"
 #include "ui/Separator.h"
+#include "ui/TableHeader.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
@@ -102,11 +103,11 @@ QByteArray athleteDocument(const QString& id)
         .toJson(QJsonDocument::Compact);
 }
 
-QStringList texts(const QList<TextLabel*>& labels)
+QStringList texts(const QList<PlacedText>& labels)
 {
     QStringList out;
-    for (const TextLabel* label : labels)
-        out << label->text();
+    for (const PlacedText& label : labels)
+        out << label.text;
     return out;
 }
 
@@ -371,27 +372,32 @@ TEST_F(PlayersPageTest, ColumnsFollowTheBoardAndLineUpWithTheRows)
         choose(QString::fromUtf16(c.item));
         EXPECT_EQ(board.category(), c.category);
         EXPECT_EQ(page->boardMenu()->title(), QString::fromUtf16(c.title));
-        const QList<TextLabel*> labels = page->table()->columnLabels();
+        TableHeader* header = page->table()->header();
+        const QList<PlacedText>& labels = header->content().labels;
         EXPECT_EQ(texts(labels), c.columns);
         const QList<PlayerLeaderRowView*> rows = page->table()->rows();
         ASSERT_EQ(rows.size(), c.rows);
         EXPECT_EQ(page->table()->separators().size(), c.rows - 1);
 
-        // Every label spans its column of the rows below.
+        // Each label sits at the leading ("#", "球员") or trailing end of its column in the rows
+        // below, whose numbers end at the same edge.
+        ASSERT_EQ(header->width(), rows.first()->width());
         const PlayerLeaderRowView::Columns spans =
             PlayerLeaderRowView::columns(c.category, rows.first()->width());
         QList<PlayerLeaderRowView::Span> expected{spans.rank, spans.player, spans.matches};
         expected << spans.stats;
         ASSERT_EQ(labels.size(), expected.size());
         for (qsizetype i = 0; i < labels.size(); ++i) {
-            const QRect box = labels[i]->geometry();
-            EXPECT_NEAR(box.left(), expected[i].left, 1) << i;
-            EXPECT_NEAR(box.left() + box.width(), expected[i].right, 1) << i;
-            EXPECT_EQ(labels[i]->color(), Theme::textTertiary());
+            if (i < 2)
+                EXPECT_NEAR(labels[i].rect.left(), expected[i].left, 1e-9) << i;
+            else
+                EXPECT_NEAR(labels[i].rect.right(), expected[i].right, 1e-9) << i;
+            EXPECT_EQ(labels[i].color, Theme::textTertiary());
         }
-        // Trailing columns are right-aligned, and the rows' numbers end at the same edge.
-        EXPECT_TRUE(labels.last()->alignment() & Qt::AlignRight);
+        EXPECT_EQ(expected.last().right - expected.last().left, c.columns.size() == 4 ? 40 : 26);
+        EXPECT_NEAR(expected.last().right, rows.first()->width() - 2, 1e-9);
         EXPECT_NEAR(rows.first()->content().stats.last().rect.right(), expected.last().right, 1e-9);
+        EXPECT_NEAR(rows.first()->content().matches.rect.right(), expected[2].right, 1e-9);
         for (const PlayerLeaderRowView* row : rows)
             EXPECT_EQ(row->category(), c.category);
     }
@@ -402,7 +408,6 @@ TEST_F(PlayersPageTest, ColumnsFollowTheBoardAndLineUpWithTheRows)
     EXPECT_EQ(shots[0]->content().stats.size(), 1);
     EXPECT_EQ(shots[0]->content().stats[0].text, u"141"_s);
     EXPECT_EQ(shots[1]->content().stats[0].text, u"2.5"_s);
-    EXPECT_EQ(page->table()->columnLabels().last()->width(), 40);
 
     // On the assists board the assists come first.
     choose(u"助攻"_s);
