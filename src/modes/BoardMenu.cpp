@@ -1,5 +1,6 @@
 #include "BoardMenu.h"
 
+#include "platform/DarkPalette.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "ui/Paint.h"
@@ -7,8 +8,6 @@
 
 #include <QMenu>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleFactory>
 #include <cmath>
 
 namespace {
@@ -24,30 +23,13 @@ double chevronEdge()
     return std::ceil(BoardMenu::kChevronSize * Symbols::kSizeFactor);
 }
 
-// The list opens over the dark card: dark too, whatever the desktop's style.
-void darken(QMenu& menu)
-{
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        fusion->setParent(&menu);
-        menu.setStyle(fusion);
-    }
-    QPalette p = menu.palette();
-    p.setColor(QPalette::Window, QColor(0x1C, 0x22, 0x1F));
-    p.setColor(QPalette::Base, QColor(0x1C, 0x22, 0x1F));
-    p.setColor(QPalette::WindowText, Theme::textPrimary());
-    p.setColor(QPalette::Text, Theme::textPrimary());
-    p.setColor(QPalette::ButtonText, Theme::textPrimary());
-    p.setColor(QPalette::Highlight, Theme::accent());
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    menu.setPalette(p);
-    menu.setFont(Fonts::ui(11));
-}
-
 } // namespace
 
 BoardMenu::BoardMenu(QWidget* parent) : QAbstractButton(parent), m_menu(new QMenu(this))
 {
-    darken(*m_menu);
+    // The list opens over the card: dark like it, and in the card's font.
+    DarkPalette::apply(m_menu);
+    m_menu->setFont(Fonts::ui(11));
     setObjectName(QStringLiteral("boardMenu"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);

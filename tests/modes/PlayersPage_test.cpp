@@ -14,6 +14,7 @@
 #include "modes/PlayersPage.h"
 #include "modes/PlayersTable.h"
 #include "modes/ReloadButton.h"
+#include "support/DarkLook.h"
 #include "support/Fixtures.h"
 #include "ui/Paint.h"
 #include "ui/PlayerLeaderRowView.h"
@@ -433,6 +434,9 @@ TEST_F(PlayersPageTest, ChoosingABoardLoadsNothing)
         EXPECT_FALSE(action->isCheckable());
     }
     EXPECT_EQ(items, (QStringList{"进球", "助攻", "射门", "射正", "传球", "扑救"}));
+    // Dark like the card it opens over.
+    page->boardMenu()->menu()->ensurePolished();
+    EXPECT_LT(DarkLook::backgroundLightness(*page->boardMenu()->menu()), 50);
 
     bool loadingSeen = false;
     QObject::connect(&players, &DetailStore::isLoadingChanged, [&] { loadingSeen = true; });
