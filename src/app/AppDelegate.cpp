@@ -2,6 +2,7 @@
 
 #include "mainview/Chrome.h"
 #include "mainview/ContentView.h"
+#include "net/SettingsFile.h"
 #include "platform/DarkPalette.h"
 #include "platform/LoginItem.h"
 #include "platform/SleepWatcher.h"
@@ -20,7 +21,7 @@ std::shared_ptr<QSettings> sharedSettings(const MatchStore::Environment& environ
 {
     if (environment.settings)
         return environment.settings;
-    return std::make_shared<QSettings>(QStringLiteral("Scorelark"), QStringLiteral("Scorelark"));
+    return SettingsFile::open();
 }
 
 MatchStore::Environment withSettings(MatchStore::Environment environment, std::shared_ptr<QSettings> settings)

@@ -1,5 +1,7 @@
 #include "DetailStore.h"
 
+#include "net/Freshness.h"
+
 #include <QDateTime>
 
 namespace {
@@ -70,8 +72,7 @@ void DetailStore::flush()
 
 bool DetailStore::isFresh(const QString& key, double now) const
 {
-    // NaN fails the comparison and fetches; a negative age (clock set back) is fresh.
-    return m_loadedKey == key && m_loadedAt && (now - *m_loadedAt) < freshFor;
+    return m_loadedKey == key && m_loadedAt && Freshness::isFresh(now, *m_loadedAt, freshFor);
 }
 
 void DetailStore::endFetch(const QString& key)

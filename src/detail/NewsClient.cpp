@@ -39,7 +39,7 @@ QCoro::Task<Result<QList<NewsArticle>>> NewsClient::fetch(QString leagueID, Canc
                                                       QStringLiteral("/news"));
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, maxBytes, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first (coroutine rule 1, net/Concurrency.h).

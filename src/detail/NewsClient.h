@@ -13,6 +13,7 @@
 struct NewsClient {
     static constexpr int maxArticles = 20;
     static constexpr std::chrono::seconds timeout{30};
+    static constexpr qint64 maxBytes = 4 * 1024 * 1024; // a real one is tens of kilobytes
     static QString emptyText();
 
     // 1 to 20 articles in document order. Errors: badURL, http, badPayload, `empty` (no

@@ -2,6 +2,7 @@
 
 #include "DetailFiles.h"
 #include "model/Text.h"
+#include "net/Freshness.h"
 
 #include <QSet>
 #include <algorithm>
@@ -64,7 +65,7 @@ struct NewsStore::Feed {
                 continue;
             }
             const std::optional<CachedNews> file = readFile(cache.filePath(id));
-            if (file && clock() - file->fetchedAt < DetailStore::freshFor)
+            if (file && Freshness::isFresh(clock(), file->fetchedAt, DetailStore::freshFor))
                 outcome.collected.append(file->articles);
             else
                 missing.append(id);

@@ -225,7 +225,7 @@ QCoro::Task<Result<PlayerLeadersClient::Leaders>> PlayerLeadersClient::fetch(QSt
                                        QStringLiteral("/types/1/leaders"));
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await CancellableRequest::get(url, boardTimeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, boardTimeout, boardMaxBytes, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first (coroutine rule 1, net/Concurrency.h).
@@ -288,7 +288,7 @@ QCoro::Task<Result<PlayerProfile>> PlayerLeadersClient::fetchProfile(QString lea
                                        QStringLiteral("/athletes/") + id);
     if (url.isEmpty())
         co_return FetchError::badURL();
-    Result<QByteArray> body = co_await CancellableRequest::get(url, athleteTimeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, athleteTimeout, athleteMaxBytes, cancel);
     if (!body.ok())
         co_return body.error();
     auto decode = [data = std::move(body).value(), id] { return parseAthlete(data, id); };

@@ -23,6 +23,9 @@ struct PlayerLeadersClient {
     static constexpr int batchSize = 8;
     static constexpr std::chrono::seconds boardTimeout{45};
     static constexpr std::chrono::seconds athleteTimeout{20};
+    // Far above real documents: a board is hundreds of kilobytes, an athlete a few.
+    static constexpr qint64 boardMaxBytes = 8 * 1024 * 1024;
+    static constexpr qint64 athleteMaxBytes = 1024 * 1024;
     static QString emptyText();
 
     struct Leaders {

@@ -49,11 +49,22 @@ struct PlayerLeadersStore::Feed {
 
     DetailStore::Applied apply(const Args& args, Outcome leaders, double now)
     {
-        store->setCategories(leaders.categories);
-        store->setProfiles(leaders.profiles);
         std::optional<QString> message;
         if (leaders.profiles.isEmpty())
             message = QStringLiteral("部分球员资料加载失败");
+        // A player whose athlete request failed keeps the profile shown for this key (the
+        // cache file's or the last fetch's): one bad answer must not wipe a good profile.
+        if (store->loadedKey() == key(args)) {
+            for (const PlayerLeaderCategory& board : std::as_const(leaders.categories)) {
+                for (const PlayerLeaderEntry& entry : board.entries) {
+                    const auto kept = store->m_profiles.constFind(entry.id);
+                    if (kept != store->m_profiles.constEnd() && !leaders.profiles.contains(entry.id))
+                        leaders.profiles.insert(entry.id, kept.value());
+                }
+            }
+        }
+        store->setCategories(leaders.categories);
+        store->setProfiles(leaders.profiles);
         store->m_cache.save(CachedPlayerLeaders{args.leagueID, args.seasonYear, now,
                                                 std::move(leaders.categories), std::move(leaders.profiles)});
         return {true, message};

@@ -138,7 +138,7 @@ QCoro::Task<Result<QList<StandingGroup>>> StandingsClient::fetch(QString leagueI
     query.addQueryItem(QStringLiteral("season"), QString::number(seasonYear));
     url.setQuery(query);
 
-    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, cancel);
+    Result<QByteArray> body = co_await CancellableRequest::get(url, timeout, maxBytes, cancel);
     if (!body.ok())
         co_return body.error();
     // Named first (coroutine rule 1, net/Concurrency.h).

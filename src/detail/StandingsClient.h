@@ -12,6 +12,7 @@
 // The league or group tables of one competition season from the site API.
 struct StandingsClient {
     static constexpr std::chrono::seconds timeout{45};
+    static constexpr qint64 maxBytes = 8 * 1024 * 1024; // the largest real one is 270 kB
     // The text of this client's `empty`; the client never raises it (no table is a valid answer).
     static QString emptyText();
 

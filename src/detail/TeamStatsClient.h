@@ -18,6 +18,7 @@ struct TeamStatsClient {
     static constexpr int batchSize = 8;
     static constexpr std::chrono::milliseconds retryPause{600};
     static constexpr std::chrono::seconds timeout{20};
+    static constexpr qint64 maxBytes = 4 * 1024 * 1024; // a real one is tens of kilobytes
     static QString emptyText();
 
     // The pause before the second pass; tests pass one that returns when they say.

@@ -38,7 +38,7 @@ QCoro::Task<Result<QList<Match>>> ESPNClient::fetch(const QString& leagueID, con
         co_return FetchError::badURL();
 
     // Named first (coroutine rule 1, net/Concurrency.h).
-    const Http::Options options{std::chrono::seconds(120), true};
+    const Http::Options options{std::chrono::seconds(120), true, maxBytes};
     Result<QByteArray> body = co_await Http::get(url, options);
     if (!body.ok())
         co_return body.error();
@@ -68,9 +68,11 @@ Result<QList<Match>> ESPNClient::parse(const QByteArray& data, const QString& le
     const std::optional<ScoreboardPayload::Scoreboard> board = ScoreboardPayload::decode(document.object());
     if (!board)
         return FetchError::badPayload();
-    QList<Match> matches;
+    // Without "events" this is no scoreboard (an error page, a changed service): taking it for
+    // an empty month would replace the month's cached matches with nothing.
     if (!board->events)
-        return matches;
+        return FetchError::badPayload();
+    QList<Match> matches;
     matches.reserve(board->events->size());
     for (const ScoreboardPayload::Event& event : *board->events) {
         if (std::optional<Match> match = ScoreboardPayload::makeMatch(event, leagueID))

@@ -12,6 +12,9 @@ struct ESPNClient {
     QString base; // site API scheme and host + "/apis/site/v2/sports/soccer", no trailing "/"
     QByteArray userAgent;
 
+    // A month of 300 events is a few megabytes (the largest recorded day is 1.1 MB).
+    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
     // The client the feed uses: the configured site API and the shared user agent.
     static ESPNClient standard();
 
@@ -21,7 +24,8 @@ struct ESPNClient {
     // The scoreboard of the UTC calendar day that holds the instant.
     QCoro::Task<Result<QList<Match>>> fetchDay(const QString& leagueID, double day) const;
 
-    // Strict decode of a response body; leagueID goes into every match. Any thread.
+    // Strict decode of a response body; leagueID goes into every match. A document without
+    // "events" (absent or null) is badPayload; "events": [] is an empty list. Any thread.
     static Result<QList<Match>> parse(const QByteArray& data, const QString& leagueID);
     // The "yyyyMMdd" text of the UTC day holding the instant.
     static QString dayText(double day);

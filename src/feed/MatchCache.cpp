@@ -15,6 +15,9 @@
 
 namespace {
 
+// A seed holds many months; still far from what would strain memory.
+constexpr qint64 kMaxSeedBytes = 64 * 1024 * 1024;
+
 // A present, non-null value of the wanted JSON type, or nothing.
 std::optional<QString> requiredText(const QJsonObject& object, QLatin1String key)
 {
@@ -190,13 +193,14 @@ namespace SeedInstaller {
 
 std::optional<QString> seedURL()
 {
+    // Only where the program is installed: a seed in whatever folder the widget was started
+    // from would go into the cache and be shown as real data.
     QStringList candidates;
     if (QCoreApplication::instance()) {
         const QString bin = QCoreApplication::applicationDirPath();
         candidates << bin + QLatin1String("/../share/scorelark/seed.json")
                    << bin + QLatin1String("/share/scorelark/seed.json");
     }
-    candidates << QDir::current().filePath(QLatin1String("Resources/seed.json"));
     for (const QString& candidate : std::as_const(candidates)) {
         const QFileInfo info(candidate);
         if (info.isFile())
@@ -213,15 +217,14 @@ void installIfNeeded(const MatchCache& cache, int currentYear)
 
 void installIfNeeded(const MatchCache& cache, int currentYear, const QString& seedPath)
 {
-    const std::optional<QJsonDocument> document = CacheFolder::read(seedPath);
+    const std::optional<QJsonDocument> document = CacheFolder::read(seedPath, kMaxSeedBytes);
     if (!document || !document->isObject())
         return;
     const std::optional<SeedFile> seed = seedFileFromJson(document->object());
     if (!seed || seed->seasonYear != currentYear)
         return;
     for (const CachedMonth& month : seed->months) {
-        // The seed may come from the working folder: only known competitions and real month keys
-        // become file names.
+        // Only known competitions and real month keys become file names.
         if (!Catalog::byID(month.leagueID))
             continue;
         const QString path = cache.filePath(month.leagueID, month.yearMonth);

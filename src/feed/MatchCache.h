@@ -31,7 +31,7 @@ std::optional<SeedFile> seedFileFromJson(const QJsonValue& value);
 // The month files: <league>_<yyyyMM>.json directly in the cache folder.
 class MatchCache {
 public:
-    MatchCache();                            // the shared cache folder
+    MatchCache();                           // the shared cache folder
     explicit MatchCache(QString directory); // another folder (tests, tools)
 
     const QString& directory() const { return m_directory; }
@@ -50,8 +50,8 @@ private:
 
 namespace SeedInstaller {
 
-// Installed application data first (share/scorelark/seed.json beside the install
-// prefix or the executable's folder), then Resources/seed.json below the working folder.
+// Installed application data only: share/scorelark/seed.json beside the install prefix
+// or the executable's folder; never a file below the working folder.
 std::optional<QString> seedURL();
 // Copies the seed's months into the cache when the seed is for currentYear; a
 // month whose file already decodes is left alone.

@@ -7,6 +7,8 @@
 #include "model/TeamNames.h"
 #include "model/Text.h"
 #include "net/Concurrency.h"
+#include "net/Freshness.h"
+#include "net/SettingsFile.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -100,8 +102,7 @@ MatchStore::MatchStore(Environment environment, QObject* parent)
     : QObject(parent),
       m_clock(environment.clock ? std::move(environment.clock) : std::function<double()>(systemClock)),
       m_sleep(environment.sleep ? std::move(environment.sleep) : timerSleep),
-      m_settings(environment.settings ? std::move(environment.settings)
-                                      : std::make_shared<QSettings>(u"Scorelark"_s, u"Scorelark"_s)),
+      m_settings(environment.settings ? std::move(environment.settings) : SettingsFile::open()),
       m_cache(environment.cacheDirectory ? MatchCache(*environment.cacheDirectory) : MatchCache())
 {
     m_now = m_clock();
@@ -456,8 +457,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
             const double maxAge = *fileMonth == current  ? kCurrentMonthMaxAge
                                   : *fileMonth > current ? kLaterMonthMaxAge
                                                          : kEarlierMonthMaxAge;
-            const double age = now - file->fetchedAt;
-            const bool fresh = age < maxAge; // NaN is stale
+            const bool fresh = Freshness::isFresh(now, file->fetchedAt, maxAge);
             if (fresh && !(force && month == current)) {
                 monthLists.insert(slot, file->matches);
                 covered.insert(slot);

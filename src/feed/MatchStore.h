@@ -47,7 +47,7 @@ public:
         std::function<double()> clock;
         // The timer loop's wait; a Qt timer when empty.
         std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
-        // The user settings; QSettings("Scorelark", "Scorelark") when empty.
+        // The user settings; SettingsFile::open() when empty.
         std::shared_ptr<QSettings> settings;
         // The cache folder; the shared one (XDG data home) when empty.
         std::optional<QString> cacheDirectory;

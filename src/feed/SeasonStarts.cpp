@@ -1,5 +1,6 @@
 #include "SeasonStarts.h"
 
+#include "ESPNClient.h"
 #include "model/ISO8601.h"
 #include "model/YearMonth.h"
 #include "net/CacheFolder.h"
@@ -120,6 +121,7 @@ QCoro::Task<std::optional<double>> SeasonStartClient::fetchMonth(QString leagueI
     Http::Options options;
     options.timeout = kProbeTimeout;
     options.acceptLanguage = false;
+    options.maxBytes = ESPNClient::maxBytes; // the same scoreboard document
     // Tasks are named (coroutine rule 1, net/Concurrency.h).
     QCoro::Task<Result<QByteArray>> getting = Http::get(url, options);
     Result<QByteArray> body = co_await getting;

@@ -54,9 +54,10 @@ FetchError cancelled()
     return FetchError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
 }
 
-QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, CancelToken cancel)
+QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, qint64 maxBytes,
+                                    CancelToken cancel)
 {
-    const Http::Options options{timeout, false};
+    const Http::Options options{timeout, false, maxBytes};
     if (!cancel.canBeCancelled())
         co_return co_await Http::get(std::move(url), options);
     if (cancel.isCancelled())

@@ -14,10 +14,11 @@ namespace CancellableRequest {
 // What a request ends with when its load was cancelled: the transport's cancel error.
 FetchError cancelled();
 
-// GET as Http::get does it. A cancelled token sends nothing; a cancellation while the
-// request is under way ends the wait at once with cancelled() and drops the answer.
-// Main thread.
-QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, CancelToken cancel);
+// GET as Http::get does it, with its idle time-out, deadline and size cap (maxBytes). A
+// cancelled token sends nothing; a cancellation while the request is under way ends the
+// wait at once with cancelled() and drops the answer. Main thread.
+QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, qint64 maxBytes,
+                                    CancelToken cancel);
 
 // base (scheme://host) + path, formed as one text; an empty QUrl when it does not form one.
 QUrl fromText(const QString& base, const QString& path);

@@ -25,6 +25,16 @@ struct FetchError {
     {
         return {Kind::transport, 0, code, std::move(text)};
     }
+    // The request outlived its deadline: the transport's time-out.
+    static FetchError timedOut()
+    {
+        return transport(QNetworkReply::TimeoutError, QStringLiteral("Request took too long"));
+    }
+    // The answer was larger than its kind of document may be.
+    static FetchError tooLarge()
+    {
+        return transport(QNetworkReply::UnknownContentError, QStringLiteral("Response too large"));
+    }
 
     bool isClientError() const { return kind != Kind::transport; }
     // The Chinese text of a client error; the transport's own text otherwise.

@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
+#include <memory>
 
 namespace {
 std::function<void(const QNetworkRequest&)>& observer()
@@ -12,6 +14,15 @@ std::function<void(const QNetworkRequest&)>& observer()
     static std::function<void(const QNetworkRequest&)> callback;
     return callback;
 }
+
+std::optional<std::chrono::milliseconds>& timeoutOverride()
+{
+    static std::optional<std::chrono::milliseconds> timeout;
+    return timeout;
+}
+
+// Why we ended a request ourselves.
+enum class Stop { none, deadline, tooLarge };
 } // namespace
 
 namespace Http {
@@ -44,13 +55,20 @@ void setRequestObserver(std::function<void(const QNetworkRequest&)> callback)
     observer() = std::move(callback);
 }
 
+void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
+{
+    timeoutOverride() = timeout;
+}
+
 QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
 {
     if (!url.isValid() || url.isEmpty())
         co_return FetchError::badURL();
 
+    const std::chrono::milliseconds idle = timeoutOverride().value_or(options.timeout);
+    const qint64 maxBytes = options.maxBytes;
     QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(options.timeout.count()));
+    request.setTransferTimeout(static_cast<int>(idle.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", "application/json");
@@ -60,17 +78,38 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
         observer()(request);
 
     QNetworkReply* reply = network().get(request);
+    // Both watchers live as long as the reply; what they saw outlives neither.
+    auto stop = std::make_shared<Stop>(Stop::none);
+    QTimer::singleShot(deadline(idle), reply, [reply, stop] {
+        if (reply->isFinished())
+            return;
+        *stop = Stop::deadline;
+        reply->abort();
+    });
+    // The announced length or the bytes so far: an answer past the cap is dropped before it
+    // fills memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, stop, maxBytes](qint64 received, qint64 total) {
+                         if ((received > maxBytes || total > maxBytes) && !reply->isFinished()) {
+                             *stop = Stop::tooLarge;
+                             reply->abort();
+                         }
+                     });
     co_await reply;
     reply->deleteLater();
 
     // Qt reports 404 as an error and 304 as success; the status decides first.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        if (!statusPasses(status.toInt()))
-            co_return FetchError::http(status.toInt());
-    } else if (reply->error() != QNetworkReply::NoError) {
+    if (status.isValid() && !statusPasses(status.toInt()))
+        co_return FetchError::http(status.toInt());
+    if (*stop == Stop::deadline)
+        co_return FetchError::timedOut();
+    if (*stop == Stop::tooLarge || reply->bytesAvailable() > maxBytes)
+        co_return FetchError::tooLarge();
+    // After a good status line too: a connection closed before the announced length, or an
+    // idle time-out in the middle of the body, leaves only part of the answer.
+    if (reply->error() != QNetworkReply::NoError)
         co_return FetchError::transport(reply->error(), reply->errorString());
-    }
     co_return reply->readAll();
 }
 

@@ -7,11 +7,13 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 
 // The one way every client talks to the services: a GET with our headers, the
-// local cache bypassed, a per-request time-out and the 200-299 status test.
+// local cache bypassed, a per-request time-out, a deadline, a size cap and the
+// 200-299 status test.
 namespace Http {
 
 // The process's one network manager, made on first use on the main thread.
@@ -22,20 +24,35 @@ QByteArray userAgent();
 inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9,en;q=0.8";
 
 struct Options {
+    // Idle time: the request ends when no byte arrives for this long.
     std::chrono::milliseconds timeout{30000};
     bool acceptLanguage = false; // only the scoreboard asks for Chinese
+    // The largest answer this kind of document may have; a larger one is a transport failure.
+    qint64 maxBytes = 8 * 1024 * 1024;
 };
+
+// The whole request may take this long at most, however steadily bytes arrive: a server
+// that trickles would otherwise keep it, and every refresh waiting for it, going for ever.
+constexpr std::chrono::milliseconds deadline(std::chrono::milliseconds timeout)
+{
+    return timeout * 2;
+}
 
 // Builds a URL from text strictly; an invalid one is returned as an empty QUrl.
 QUrl strictUrl(const QString& text);
 
 // The body of a successful response. Errors: badURL for an invalid URL (nothing is
 // sent), http for a status outside 200-299 (the body is not read), the transport's
-// own error otherwise. Must be called on the main thread.
+// own error otherwise, also when it comes after the status line (a body cut short),
+// FetchError::timedOut() past the deadline and FetchError::tooLarge() above the cap.
+// Must be called on the main thread.
 QCoro::Task<Result<QByteArray>> get(QUrl url, Options options);
 
 // The request as it is about to be sent; for tests that check what goes out.
 void setRequestObserver(std::function<void(const QNetworkRequest&)> observer);
+// Tests: every request's idle time-out becomes this (its deadline follows from it), so a
+// stalled or trickling server ends a test in moments; nullopt restores the requests' own.
+void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
 
 // True when the status lies in 200...299.
 constexpr bool statusPasses(int status)

@@ -8,6 +8,7 @@
 #include "feed/MatchStore.h"
 #include "model/Catalog.h"
 #include "model/LocalCalendar.h"
+#include "net/SettingsFile.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "ui/Paint.h"
@@ -66,10 +67,7 @@ QString CompetitionSettingsView::titleText()
 
 CompetitionSettingsView::CompetitionSettingsView(MatchStore& store, std::shared_ptr<QSettings> settings,
                                                  QWidget* parent)
-    : QWidget(parent), m_store(store),
-      m_settings(settings
-                     ? std::move(settings)
-                     : std::make_shared<QSettings>(QStringLiteral("Scorelark"), QStringLiteral("Scorelark")))
+    : QWidget(parent), m_store(store), m_settings(settings ? std::move(settings) : SettingsFile::open())
 {
     setObjectName(QStringLiteral("competitionSettings"));
     setMinimumSize(460, 500);

@@ -127,7 +127,9 @@ TEST_F(ESPNClientFetch, AnswersBecomeMatchesOrTheRightError)
          ""},
         {"204 empty", Response::withStatus(204), std::nullopt, FetchError::Kind::badPayload, 0,
          "数据格式异常"},
-        {"299 with {}", Response::withStatus(299, "{}"), 0, {}, 0, ""},
+        {"299 with no events", Response::withStatus(299, R"({"events":[]})"), 0, {}, 0, ""},
+        // A document without events is no scoreboard; only an empty list is an empty month.
+        {"200 with {}", Response::json("{}"), std::nullopt, FetchError::Kind::badPayload, 0, "数据格式异常"},
         {"200 not JSON", Response::withStatus(200, "<html>busy</html>"), std::nullopt,
          FetchError::Kind::badPayload, 0, "数据格式异常"},
         {"200 numeric id", Response::json(R"({"events":[{"id":1,"date":"x"}]})"), std::nullopt,
@@ -162,7 +164,7 @@ TEST_F(ESPNClientFetch, AnswersBecomeMatchesOrTheRightError)
 
 TEST_F(ESPNClientFetch, AnAddressThatCannotBeFormedIsBadUrlAndNothingIsSent)
 {
-    server.route(kPath, Response::json("{}"));
+    server.route(kPath, Response::json(R"({"events":[]})"));
     bool observed = false;
     Http::setRequestObserver([&](const QNetworkRequest&) { observed = true; });
 
@@ -202,7 +204,7 @@ TEST_F(ESPNClientFetch, AnAddressThatCannotBeFormedIsBadUrlAndNothingIsSent)
 
 TEST_F(ESPNClientFetch, TheDateParameterIsOneEncodedQueryValue)
 {
-    server.route(kPath, Response::json("{}"));
+    server.route(kPath, Response::json(R"({"events":[]})"));
     ASSERT_TRUE(wait(client().fetch(u"eng.1"_s, u"2026&limit=1 x"_s)).ok());
     const QList<FakeEspnServer::Request> seen = server.requests();
     ASSERT_EQ(seen.size(), 1);
@@ -236,14 +238,14 @@ TEST_F(ESPNClientFetch, TheStandardClientUsesTheConfiguredSiteApi)
 
     EXPECT_EQ(standard.userAgent, Http::userAgent());
     EXPECT_FALSE(standard.base.endsWith(u'/'));
-    server.route(kPath, Response::json("{}"));
+    server.route(kPath, Response::json(R"({"events":[]})"));
     ASSERT_TRUE(wait(standard.fetch(u"eng.1"_s, u"202608"_s)).ok());
     EXPECT_EQ(server.requests(kPath).size(), 1);
 }
 
 TEST_F(ESPNClientFetch, ALivePollAsksForTheUtcDay)
 {
-    server.route(kPath, Response::json("{}"));
+    server.route(kPath, Response::json(R"({"events":[]})"));
     // 00:30 on 1 March in a zone eight hours ahead is still February in UTC.
     const ZoneOverride zone("Asia/Shanghai");
     struct Case {

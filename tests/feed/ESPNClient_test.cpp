@@ -394,10 +394,12 @@ TEST(ESPNClientDecode, DocumentLevelCases)
         int matches; // -1: badPayload
     };
     const Case cases[] = {
-        {"empty object", "{}", 0},
-        {"events null", R"({"events":null})", 0},
+        // Without "events" the document is no scoreboard; only an empty list is an empty month.
+        {"empty object", "{}", -1},
+        {"events null", R"({"events":null})", -1},
         {"events empty", R"({"events":[]})", 0},
-        {"unknown keys only", R"({"leagues":[1,"x",null],"day":{"date":5}})", 0},
+        {"unknown keys only", R"({"leagues":[1,"x",null],"day":{"date":5}})", -1},
+        {"unknown keys beside events", R"({"leagues":[1,"x",null],"events":[]})", 0},
         {"empty body", "", -1},
         {"not JSON", "<html>busy</html>", -1},
         {"trailing garbage", R"({"events":[]} x)", -1},

@@ -182,31 +182,22 @@ TEST(SeedInstaller, SkipsMonthsWhoseNamesAreUnsafeAndInstallsTheRest)
     EXPECT_EQ(read(s.root.filePath("x_202608.json")), "precious");
 }
 
-TEST(SeedInstaller, FindsTheSeedBelowTheWorkingFolder)
+TEST(SeedInstaller, NeverTakesTheSeedFromTheWorkingFolder)
 {
     const QString bin = QCoreApplication::applicationDirPath();
     if (QFileInfo::exists(bin + "/../share/scorelark/seed.json") ||
         QFileInfo::exists(bin + "/share/scorelark/seed.json"))
-        GTEST_SKIP() << "an installed seed lies beside the test program and would be found first";
+        GTEST_SKIP() << "an installed seed lies beside the test program and would be found";
 
+    // Whatever folder the widget is started from, its files are no data of ours.
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const WorkingFolder here(work.path());
-    EXPECT_FALSE(SeedInstaller::seedURL().has_value());
-
-    QDir().mkpath(work.filePath("Resources/seed.json")); // a folder is not a seed
-    EXPECT_FALSE(SeedInstaller::seedURL().has_value());
-    QDir().rmdir(work.filePath("Resources/seed.json"));
-
     write(work.filePath("Resources/seed.json"), bytes(seed(QJsonArray{month("ita.1", "202608")})));
-    const std::optional<QString> found = SeedInstaller::seedURL();
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(QFileInfo(*found).canonicalFilePath(),
-              QFileInfo(work.filePath("Resources/seed.json")).canonicalFilePath());
+    write(work.filePath("seed.json"), bytes(seed(QJsonArray{month("ita.1", "202608")})));
+    EXPECT_FALSE(SeedInstaller::seedURL().has_value());
 
     const MatchCache cache(work.filePath("Cache"));
-    SeedInstaller::installIfNeeded(cache, kYear - 1);
-    EXPECT_TRUE(tree(cache.directory()).isEmpty());
     SeedInstaller::installIfNeeded(cache, kYear);
-    EXPECT_EQ(tree(cache.directory()), QStringList{"ita.1_202608.json"});
+    EXPECT_TRUE(tree(cache.directory()).isEmpty());
 }

@@ -153,6 +153,20 @@ FakeEspnServer::Response FakeEspnServer::Response::stalled()
     return response;
 }
 
+FakeEspnServer::Response FakeEspnServer::Response::trickled(const QByteArray& body, int intervalMs)
+{
+    Response response = json(body);
+    response.trickleMs = std::max(1, intervalMs);
+    return response;
+}
+
+FakeEspnServer::Response FakeEspnServer::Response::cut(const QByteArray& body, qsizetype sentBytes)
+{
+    Response response = json(body);
+    response.cutAfter = std::clamp<qsizetype>(sentBytes, 0, body.size());
+    return response;
+}
+
 FakeEspnServer::FakeEspnServer(quint16 port, QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this))
 {
@@ -545,11 +559,44 @@ void FakeEspnServer::send(Connection& connection, const Response& response)
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += connection.closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    if (!bodyless && !head)
+    const bool withBody = !bodyless && !head;
+    if (withBody && response.cutAfter >= 0) {
+        // The client waits for bytes that never come, until the connection closes.
+        out += response.body.left(response.cutAfter);
+        connection.socket->write(out);
+        finish(connection, Outcome::Cut, response.status);
+        connection.socket->disconnectFromHost();
+        return;
+    }
+    if (withBody && response.trickleMs > 0 && !response.body.isEmpty()) {
+        connection.socket->write(out);
+        trickle(connection.socket, connection.current->id, response.body, response.trickleMs,
+                response.status);
+        return;
+    }
+    if (withBody)
         out += response.body;
     connection.flushing = true;
     connection.flushingStatus = response.status;
     connection.socket->write(out);
+}
+
+void FakeEspnServer::trickle(QTcpSocket* socket, qint64 requestId, QByteArray rest, int intervalMs,
+                             int status)
+{
+    QTimer::singleShot(intervalMs, socket, [this, socket, requestId, rest, intervalMs, status] {
+        Connection* connection = live(socket, requestId);
+        if (!connection)
+            return; // the client went away
+        if (rest.size() > 1) {
+            socket->write(rest.left(1));
+            trickle(socket, requestId, rest.mid(1), intervalMs, status);
+            return;
+        }
+        connection->flushing = true;
+        connection->flushingStatus = status;
+        socket->write(rest);
+    });
 }
 
 void FakeEspnServer::sendRaw(Connection& connection, int status, const QByteArray& body, bool close)

@@ -37,6 +37,7 @@ public:
         Open,         // not answered yet (held, delayed or stalled)
         Answered,     // the whole response was written
         Reset,        // the server aborted the connection instead of answering
+        Cut,          // the server closed the connection before the announced body was sent
         ClientClosed, // the client went away before the answer was written
     };
 
@@ -71,12 +72,20 @@ public:
         bool hold = false;     // wait for releaseHeld() or releaseOne(path); the delay counts from then
         bool reset = false;    // abort the connection instead of answering
         bool stall = false;    // never answer (the client's time-out ends the request)
+        // Send the head at once, then one byte of the body every trickleMs (real timer; the
+        // tests use short intervals): each byte restarts a client's idle time-out.
+        int trickleMs = 0;
+        // Announce the whole body but send only this many bytes of it, then close the
+        // connection; -1 sends it all.
+        qsizetype cutAfter = -1;
 
         static Response json(const QByteArray& body, int status = 200);
         static Response withStatus(int status, const QByteArray& body = {});
         static Response held(const QByteArray& body, int status = 200);
         static Response resetConnection();
         static Response stalled();
+        static Response trickled(const QByteArray& body, int intervalMs);
+        static Response cut(const QByteArray& body, qsizetype sentBytes);
     };
 
     using Handler = std::function<Response(const Request&)>;
@@ -153,6 +162,7 @@ private:
     void proceed(QTcpSocket* socket, qint64 requestId, const Response& response);
     void send(Connection& connection, const Response& response);
     void sendRaw(Connection& connection, int status, const QByteArray& body, bool close);
+    void trickle(QTcpSocket* socket, qint64 requestId, QByteArray rest, int intervalMs, int status);
     void abortConnection(Connection& connection);
     void finish(Connection& connection, Outcome outcome, int status);
     Connection* live(QTcpSocket* socket, qint64 requestId);
