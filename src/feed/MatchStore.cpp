@@ -9,8 +9,8 @@
 #include "net/Concurrency.h"
 #include "net/Freshness.h"
 #include "net/SettingsFile.h"
+#include "net/Sleeper.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QScopeGuard>
@@ -48,11 +48,6 @@ constexpr std::chrono::milliseconds kTimerInterval{30'000};
 double systemClock()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
-QCoro::Task<> timerSleep(std::chrono::milliseconds interval)
-{
-    co_await QCoro::sleepFor(interval);
 }
 
 QString slotKey(const QString& leagueID, const YearMonth& month)
@@ -101,10 +96,15 @@ QSet<QString> readHidden(const QSettings& settings)
 MatchStore::MatchStore(Environment environment, QObject* parent)
     : QObject(parent),
       m_clock(environment.clock ? std::move(environment.clock) : std::function<double()>(systemClock)),
-      m_sleep(environment.sleep ? std::move(environment.sleep) : timerSleep),
+      m_sleep(std::move(environment.sleep)),
       m_settings(environment.settings ? std::move(environment.settings) : SettingsFile::open()),
       m_cache(environment.cacheDirectory ? MatchCache(*environment.cacheDirectory) : MatchCache())
 {
+    if (!m_sleep) {
+        m_sleep = [stop = m_sleepStop](std::chrono::milliseconds interval) {
+            return Sleep::stoppedAtOnce()(interval, stop);
+        };
+    }
     m_now = m_clock();
     m_seasonStartStore = new SeasonStartStore(SeasonStartCache(m_cache.directory()),
                                               SeasonStartClient::standard(), m_clock, this);
@@ -125,6 +125,8 @@ MatchStore::~MatchStore()
 {
     if (m_timerToken)
         *m_timerToken = false;
+    // The loop wakes now and sees that it is over; left asleep, it would never end.
+    m_sleepStop.cancel();
 }
 
 // ---- assignments: every one announces itself ----

@@ -4,6 +4,7 @@
 #include "model/Competition.h"
 #include "model/Match.h"
 #include "model/YearMonth.h"
+#include "net/CancelToken.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -215,4 +216,6 @@ private:
     std::optional<double> m_lastFullRefresh;
     // The running timer loop checks this token; a new loop or the destructor replaces it.
     std::shared_ptr<bool> m_timerToken;
+    // Ends the built-in sleep of the timer loop when the store goes, so the loop ends too.
+    CancelToken m_sleepStop = CancelToken::create();
 };

@@ -21,9 +21,13 @@ struct Race {
             return;
         done = true;
         if (const auto handle = std::exchange(waiter, {})) {
-            // Resume from the event loop, never from inside the canceller or the reply.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            // Resume from the event loop, never from inside the canceller or the reply; while
+            // the application goes away the loop runs no more, and the waiter goes on at once.
+            if (Http::isClosing())
+                handle.resume();
+            else
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         }
     }
 };
@@ -57,7 +61,9 @@ FetchError cancelled()
 QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, qint64 maxBytes,
                                     CancelToken cancel)
 {
-    const Http::Options options{timeout, false, maxBytes};
+    // The token goes along: a cancellation also aborts the request itself, so nothing is
+    // left waiting for an answer that nobody wants.
+    const Http::Options options{timeout, false, maxBytes, cancel};
     if (!cancel.canBeCancelled())
         co_return co_await Http::get(std::move(url), options);
     if (cancel.isCancelled())
@@ -70,7 +76,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout,
     RaceAwaiter first{race};
     co_await first;
     cancel.remove(id);
-    if (race->result)
+    if (race->result && !cancel.isCancelled())
         co_return std::move(*race->result);
     co_return cancelled();
 }

@@ -23,6 +23,36 @@ std::optional<std::chrono::milliseconds>& timeoutOverride()
 
 // Why we ended a request ourselves.
 enum class Stop { none, deadline, tooLarge };
+
+QPointer<QNetworkAccessManager>& manager()
+{
+    static QPointer<QNetworkAccessManager> instance;
+    return instance;
+}
+
+// Set once the application is going away: no request is sent any more.
+bool closing = false;
+
+// Runs first thing in the application's destructor. A reply deleted with the manager never
+// finishes, so every task waiting for one would stay suspended for good; ended here, each
+// request reports a transport error and its waiting tasks run to their end.
+void closeNetwork()
+{
+    closing = true;
+    if (!manager())
+        return;
+    // Guarded first: what an ended request starts may delete another reply.
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply* reply : manager()->findChildren<QNetworkReply*>())
+        replies.append(reply);
+    for (const QPointer<QNetworkReply>& reply : std::as_const(replies)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
+    // Kept-alive connections are otherwise freed by timers of Qt's network thread, which
+    // stops before they fire.
+    manager()->clearConnectionCache();
+}
 } // namespace
 
 namespace Http {
@@ -30,9 +60,11 @@ namespace Http {
 QNetworkAccessManager& network()
 {
     // Parented to the application so it goes away before Qt does.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
+    QPointer<QNetworkAccessManager>& manager = ::manager();
+    if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(&closeNetwork);
+    }
     return *manager;
 }
 
@@ -55,6 +87,11 @@ void setRequestObserver(std::function<void(const QNetworkRequest&)> callback)
     observer() = std::move(callback);
 }
 
+bool isClosing()
+{
+    return closing;
+}
+
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
 {
     timeoutOverride() = timeout;
@@ -64,6 +101,8 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
 {
     if (!url.isValid() || url.isEmpty())
         co_return FetchError::badURL();
+    if (closing || options.cancel.isCancelled())
+        co_return FetchError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
 
     const std::chrono::milliseconds idle = timeoutOverride().value_or(options.timeout);
     const qint64 maxBytes = options.maxBytes;
@@ -95,7 +134,11 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
                              reply->abort();
                          }
                      });
+    // A cancelled request ends at once and leaves nothing behind.
+    const CancelToken cancel = options.cancel;
+    const int cancelID = cancel.onCancel([reply] { reply->abort(); });
     co_await reply;
+    cancel.remove(cancelID);
     reply->deleteLater();
 
     // Qt reports 404 as an error and 304 as success; the status decides first.

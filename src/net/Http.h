@@ -1,4 +1,5 @@
 #pragma once
+#include "CancelToken.h"
 #include "FetchError.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ struct Options {
     bool acceptLanguage = false; // only the scoreboard asks for Chinese
     // The largest answer this kind of document may have; a larger one is a transport failure.
     qint64 maxBytes = 8 * 1024 * 1024;
+    // Firing it aborts the request; the transport's cancel error ends it.
+    CancelToken cancel = {};
 };
 
 // The whole request may take this long at most, however steadily bytes arrive: a server
@@ -45,8 +48,12 @@ QUrl strictUrl(const QString& text);
 // sent), http for a status outside 200-299 (the body is not read), the transport's
 // own error otherwise, also when it comes after the status line (a body cut short),
 // FetchError::timedOut() past the deadline and FetchError::tooLarge() above the cap.
-// Must be called on the main thread.
+// Once the application is going away, requests still running end with the transport's
+// cancel error and no new one is sent. Must be called on the main thread.
 QCoro::Task<Result<QByteArray>> get(QUrl url, Options options);
+
+// True once the application is going away; the event loop will not run again.
+bool isClosing();
 
 // The request as it is about to be sent; for tests that check what goes out.
 void setRequestObserver(std::function<void(const QNetworkRequest&)> observer);

@@ -32,8 +32,11 @@ void prepare(const QString& file)
 
 std::shared_ptr<QSettings> open()
 {
-    prepare(path());
-    return std::make_shared<QSettings>(QStringLiteral("Scorelark"), QStringLiteral("Scorelark"));
+    // By its path, so the file prepared is the file used (QSettings keeps the location it
+    // found first for an organization and application name).
+    const QString file = path();
+    prepare(file);
+    return std::make_shared<QSettings>(file, QSettings::IniFormat);
 }
 
 } // namespace SettingsFile

@@ -13,7 +13,7 @@ namespace SettingsFile {
 // Far above what the three settings and a window position take.
 inline constexpr qint64 maxBytes = 1024 * 1024;
 
-// Where QSettings("Scorelark", "Scorelark") keeps the user settings.
+// Where the user settings live; QSettings("Scorelark", "Scorelark") would use it too.
 QString path();
 
 // Leaves a regular file of at most maxBytes, a folder and a missing file as they are.

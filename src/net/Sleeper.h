@@ -12,4 +12,7 @@ using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds, CancelTok
 namespace Sleep {
 // Waits on a timer of the calling thread's event loop.
 Sleeper real();
+// As real(), but a cancellation ends the pause at once, from inside cancel(): for a loop
+// that its owner stops while going away, when the event loop may not turn again.
+Sleeper stoppedAtOnce();
 } // namespace Sleep

@@ -430,9 +430,8 @@ TEST_F(PlayerLeadersClientTest, CancelledFetchSendsNoFurtherAthleteRequest)
     EXPECT_EQ(started.size(), 9u);
     cancel.cancel();
     ASSERT_TRUE(waitUntil([&] { return running.finished(); }));
-    ASSERT_TRUE(waitUntil([&] {
-        server.releaseHeld();
-        return server.openNow() == 0 && server.requests().size() == 9;
-    }));
+    // The athlete requests under way are aborted (some never left the client), not left to run.
+    ASSERT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+    EXPECT_LE(server.requests().size(), 9);
     EXPECT_EQ(started.size(), 9u);
 }

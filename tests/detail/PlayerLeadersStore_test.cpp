@@ -150,6 +150,56 @@ TEST_F(PlayerLeadersStoreTest, BoardsWithoutAnyProfileSayPartOfThePlayersFailed)
     EXPECT_EQ(store->profiles().keys(), QList<QString>({QStringLiteral("2")}));
 }
 
+TEST_F(PlayerLeadersStoreTest, AFailedAthleteRequestKeepsTheProfileTheCacheHeld)
+{
+    struct Case {
+        const char* name;
+        QStringList answering; // athletes whose request succeeds
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"two of seven answer", {"1", "2"}, std::nullopt},
+        {"none answers", {}, QStringLiteral("部分球员资料加载失败")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString league = QStringLiteral("p%1.1").arg(c.answering.size());
+        // The cache holds good profiles for six players; the new boards add a seventh.
+        PlayerProfiles cachedProfiles;
+        QList<PlayerLeaderEntry> cachedEntries;
+        for (int i = 1; i <= 6; ++i) {
+            const QString id = QString::number(i);
+            cachedEntries.append(entry(id, 20 - i));
+            cachedProfiles.insert(id, PlayerProfile{id, "Cached " + id, "C" + id, QStringLiteral("FW"), id});
+        }
+        PlayerLeadersCache().save(
+            CachedPlayerLeaders{league, 2024, now - 700, boards(cachedEntries), cachedProfiles});
+        server.route(leadersPath(league),
+                     Response::json(leadersDocument({"1", "2", "3", "4", "5", "6", "7"})));
+        const QStringList answering = c.answering;
+        server.setFallback([answering](const FakeEspnServer::Request& request) {
+            const QString id = request.path.section(QLatin1Char('/'), -1);
+            return answering.contains(id) ? Response::json(athleteDocument("Fresh " + id))
+                                          : Response::withStatus(500);
+        });
+
+        const auto store = makeStore();
+        ASSERT_TRUE(finish(store->load(league, 2024)));
+        EXPECT_EQ(store->errorMessage(), c.message);
+        EXPECT_EQ(store->categories().size(), 6);
+        PlayerProfiles expected = cachedProfiles;
+        for (const QString& id : c.answering)
+            expected.insert(
+                id, PlayerProfile{id, "Fresh " + id, "Fresh " + id, std::nullopt, QStringLiteral("9")});
+        EXPECT_EQ(store->profiles(), expected);
+        EXPECT_FALSE(store->profile(QStringLiteral("7")));
+        const auto record = cachedPlayerLeadersFromJson(*DetailFiles::read(filePath(league)));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->profiles, expected);
+        EXPECT_EQ(record->fetchedAt, now);
+    }
+}
+
 TEST_F(PlayerLeadersStoreTest, StatusTexts)
 {
     const struct {

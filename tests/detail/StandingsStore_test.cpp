@@ -2,9 +2,12 @@
 // superseded and cancelled loads, reload, and the store's status texts.
 #include "DetailTesting.h"
 #include "detail/StandingsStore.h"
+#include "support/OddFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace DetailTesting;
 using Response = FakeEspnServer::Response;
@@ -65,9 +68,16 @@ TEST_F(StandingsStoreTest, FreshnessGate)
         bool force;
         bool fetches;
     } cases[] = {
-        {599.999, false, false}, {600.0, false, true},
-        {-5.0, false, false}, // a fetch time ahead of the clock counts as fresh
-        {1.0, true, true},       {3 * 86400.0, false, true},
+        {599.999, false, false},
+        {600.0, false, true},
+        // A fetch time up to a minute ahead of the clock counts as now; further ahead, the
+        // clock was wrong when the file was written, and the file is due.
+        {-5.0, false, false},
+        {-60.0, false, false},
+        {-61.0, false, true},
+        {-86400.0, false, true},
+        {1.0, true, true},
+        {3 * 86400.0, false, true},
     };
     int league = 0;
     for (const auto& c : cases) {
@@ -358,4 +368,80 @@ TEST_F(StandingsStoreTest, UnwritableFolderStillServesFromTheNetwork)
     EXPECT_EQ(store->groups(), groupsOf(QStringLiteral("eng.1"), QStringLiteral("a")));
     EXPECT_FALSE(store->errorMessage());
     EXPECT_EQ(FileBytes::read(cache + QStringLiteral("/Standings")), QByteArray("not a folder"));
+}
+
+TEST_F(StandingsStoreTest, AnswersThatNeverEndOrDoNotFitFailAndKeepTheCache)
+{
+    // Short time-outs, so a trickle ends in moments.
+    Http::setTimeoutOverride(std::chrono::milliseconds(300));
+    const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
+    const Response cases[] = {
+        // A byte every 50 ms keeps the idle time-out from firing; the whole would take minutes.
+        Response::trickled(QByteArray(5000, ' ') + answer(QStringLiteral("new")), 50),
+        Response::json(QByteArray(StandingsClient::maxBytes + 1, ' ')),
+        Response::cut(answer(QStringLiteral("new")), 20),
+    };
+    int league = 0;
+    for (const Response& c : cases) {
+        const QString id = QStringLiteral("h%1.1").arg(++league);
+        server.route(pathOf(id), c);
+        const QList<StandingGroup> cached = cacheFile(id, 700);
+        const QByteArray fileBefore = FileBytes::read(filePath(id));
+        const auto store = makeStore();
+        ASSERT_TRUE(finish(store->load(id, 2024), 30000)) << "the load never ended";
+        EXPECT_EQ(store->errorMessage(), QStringLiteral("网络不稳定，显示缓存积分榜")) << league;
+        EXPECT_EQ(store->groups(), cached) << league;
+        EXPECT_EQ(FileBytes::read(filePath(id)), fileBefore) << league;
+        EXPECT_FALSE(store->isLoading());
+    }
+}
+
+TEST_F(StandingsStoreTest, PipesAndLinksInPlaceOfTheFileNeitherBlockNorReachOutside)
+{
+    QTemporaryDir outside;
+    const QByteArray notes = "the user's own notes";
+    FileBytes::write(outside.filePath("notes.txt"), notes);
+    const QString device = OddFiles::deviceToWriteThrough(outside.path());
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool answered; // otherwise the fetch fails and nothing is written
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const QString& path) { return OddFiles::makePipe(path); }, true},
+        {"a link to a device", [&](const QString& path) { return OddFiles::makeLink(path, device); }, true},
+        // Only read: a real device is never a target of a write in a test.
+        {"a link to /dev/zero", [](const QString& path) { return OddFiles::makeLink(path, "/dev/zero"); },
+         false},
+        {"a link out of the folder",
+         [&](const QString& path) { return OddFiles::makeLink(path, outside.filePath("notes.txt")); }, true},
+    };
+    int league = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("o%1.1").arg(++league);
+        server.route(pathOf(id),
+                     c.answered ? Response::json(answer(QStringLiteral("new"))) : Response::withStatus(500));
+        const auto store = makeStore();
+        ASSERT_TRUE(c.make(filePath(id)));
+        const PipeWatch watch({filePath(id)});
+        // The key change reads the file at once; the answer replaces the entry, never what it
+        // leads to.
+        ASSERT_TRUE(finish(store->load(id, 2024)));
+        EXPECT_FALSE(watch.readerCaught());
+        if (!c.answered) {
+            EXPECT_TRUE(store->groups().isEmpty());
+            EXPECT_EQ(store->errorMessage(), QStringLiteral("积分榜加载失败，请检查网络"));
+            EXPECT_TRUE(OddFiles::isLink(filePath(id)));
+            continue;
+        }
+        EXPECT_EQ(store->groups(), groupsOf(id, QStringLiteral("new")));
+        EXPECT_TRUE(OddFiles::isPlainFile(filePath(id)));
+        const auto file = cachedStandingsFromJson(*DetailFiles::read(filePath(id)));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->groups, store->groups());
+    }
+    EXPECT_EQ(FileBytes::read(outside.filePath("notes.txt")), notes);
+    EXPECT_TRUE(OddFiles::isCharacterDevice(device) || OddFiles::isPipe(device));
+    EXPECT_TRUE(OddFiles::isCharacterDevice(QStringLiteral("/dev/zero")));
 }

@@ -304,11 +304,10 @@ TEST_F(TeamStatsClientTest, CancellationStopsFurtherRequests)
         ASSERT_TRUE(waitUntil([&] { return running.finished(); }));
         ASSERT_TRUE(result->has_value() && !(*result)->ok());
         EXPECT_NE((*result)->error().kind, FetchError::Kind::empty);
-        // The requests already out end by themselves; nothing new goes after them.
-        ASSERT_TRUE(waitUntil([&] {
-            server.releaseHeld();
-            return server.openNow() == 0 && server.requests().size() == 8;
-        }));
+        // The requests already out are aborted (some never left the client); nothing new goes
+        // after them.
+        ASSERT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+        EXPECT_LE(server.requests().size(), 8);
         EXPECT_EQ(started.size(), 8u);
         EXPECT_TRUE(pause.calls().empty());
     }

@@ -26,7 +26,11 @@ Result<QByteArray> fetch(const QUrl& url, Http::Options options = {})
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()) << server.errorString().toStdString(); }
-    void TearDown() override { Http::setRequestObserver(nullptr); }
+    void TearDown() override
+    {
+        Http::setRequestObserver(nullptr);
+        Http::setTimeoutOverride(std::nullopt);
+    }
 
     QUrl url(const QString& path) const { return QUrl(server.baseUrl().toString() + path); }
 
@@ -114,6 +118,103 @@ TEST_F(HttpTest, AStalledServerEndsInATransportErrorWhileTheEventLoopRuns)
         << result->error().network;
     EXPECT_FALSE(result->error().description().isEmpty());
     EXPECT_EQ(server.requests("/stall").size(), 1);
+}
+
+TEST_F(HttpTest, ATricklingServerIsCutOffAtTheDeadline)
+{
+    // One byte every 40 ms keeps the idle time-out of 300 ms from ever firing; the body would
+    // take 40 seconds, far past this test's own patience.
+    server.route("/trickle", Response::trickled(QByteArray(1000, ' '), 40));
+    std::optional<Result<QByteArray>> result;
+    auto task = Http::get(url("/trickle"), Http::Options{300ms, false}).then([&](Result<QByteArray> r) {
+        result = std::move(r);
+    });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000)) << "the request never ended";
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().kind, FetchError::Kind::transport);
+    EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError);
+    EXPECT_EQ(Http::deadline(300ms), 600ms);
+    // The client let go of the connection.
+    EXPECT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+}
+
+TEST_F(HttpTest, WhatEndsAfterTheStatusLineIsAFailureToo)
+{
+    const QByteArray body(4000, 'x');
+    struct Case {
+        const char* name;
+        Response response;
+        qint64 maxBytes;
+        bool passes;
+        QNetworkReply::NetworkError error; // when it fails
+    };
+    Response idle = Response::trickled(body, 2000); // the head, then nothing for 2 s
+    const Case cases[] = {
+        {"exactly at the cap", Response::json(body), 4000, true, QNetworkReply::NoError},
+        {"one byte over the cap", Response::json(body + "y"), 4000, false,
+         QNetworkReply::UnknownContentError},
+        {"far over the cap", Response::json(QByteArray(3 * 1024 * 1024, 'z')), 4000, false,
+         QNetworkReply::UnknownContentError},
+        {"closed before the announced length", Response::cut(body, 1000), 1 << 20, false,
+         QNetworkReply::RemoteHostClosedError},
+        {"closed right after the head", Response::cut(body, 0), 1 << 20, false,
+         QNetworkReply::RemoteHostClosedError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/body", c.response);
+        const Result<QByteArray> result = fetch(url("/body"), Http::Options{5s, false, c.maxBytes});
+        ASSERT_EQ(result.ok(), c.passes);
+        if (c.passes) {
+            EXPECT_EQ(result.value(), body);
+        } else {
+            EXPECT_EQ(result.error().kind, FetchError::Kind::transport);
+            EXPECT_EQ(result.error().network, c.error);
+        }
+    }
+
+    // An idle time-out in the middle of the body: the status was 200, the answer is not whole.
+    server.route("/body", idle);
+    const Result<QByteArray> stalled = fetch(url("/body"), Http::Options{200ms, false});
+    ASSERT_FALSE(stalled.ok());
+    EXPECT_EQ(stalled.error().kind, FetchError::Kind::transport);
+}
+
+TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)
+{
+    std::optional<int> timeout;
+    Http::setRequestObserver([&](const QNetworkRequest& request) { timeout = request.transferTimeout(); });
+    server.route("/h", Response::json("{}"));
+    Http::setTimeoutOverride(250ms);
+    ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
+    EXPECT_EQ(timeout, 250);
+    Http::setTimeoutOverride(std::nullopt);
+    ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
+    EXPECT_EQ(timeout, 120000);
+}
+
+TEST_F(HttpTest, ACancelledRequestIsAbortedAndACancelledTokenSendsNothing)
+{
+    server.route("/held", Response::held("{}"));
+    const CancelToken cancel = CancelToken::create();
+    std::optional<Result<QByteArray>> result;
+    Http::Options options{5s, false};
+    options.cancel = cancel;
+    auto task = Http::get(url("/held"), options).then([&](Result<QByteArray> r) { result = std::move(r); });
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    cancel.cancel();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().network, QNetworkReply::OperationCanceledError);
+    // Nothing is left running on either side.
+    EXPECT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+
+    server.resetStats();
+    const Result<QByteArray> again = fetch(url("/held"), options);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().network, QNetworkReply::OperationCanceledError);
+    waitUntil([] { return false; }, 50); // give a stray connection every chance to arrive
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(HttpTest, AResetConnectionIsATransportError)
