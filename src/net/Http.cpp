@@ -92,6 +92,11 @@ bool isClosing()
     return closing;
 }
 
+std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own)
+{
+    return timeoutOverride().value_or(own);
+}
+
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
 {
     timeoutOverride() = timeout;
@@ -104,7 +109,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
     if (closing || options.cancel.isCancelled())
         co_return FetchError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
 
-    const std::chrono::milliseconds idle = timeoutOverride().value_or(options.timeout);
+    const std::chrono::milliseconds idle = idleTimeout(options.timeout);
     const qint64 maxBytes = options.maxBytes;
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(idle.count()));

@@ -57,6 +57,8 @@ bool isClosing();
 
 // The request as it is about to be sent; for tests that check what goes out.
 void setRequestObserver(std::function<void(const QNetworkRequest&)> observer);
+// The idle time-out a request with this one of its own gets: its own, unless tests override it.
+std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own);
 // Tests: every request's idle time-out becomes this (its deadline follows from it), so a
 // stalled or trickling server ends a test in moments; nullopt restores the requests' own.
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);

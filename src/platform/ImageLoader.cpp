@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 
 namespace {
 // Memory for decoded images, in kilobytes (QCache costs).
@@ -95,8 +97,9 @@ QImage ImageLoader::image(const QString& address)
 
 void ImageLoader::start(const QString& address, const QUrl& url)
 {
+    const std::chrono::milliseconds idle = Http::idleTimeout(std::chrono::milliseconds(kTimeoutMs));
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(int(idle.count()));
     request.setRawHeader("User-Agent", Http::userAgent());
     request.setRawHeader("Accept", "image/*");
     // Redirects stay on http(s) and never from https down to http.
@@ -113,6 +116,11 @@ void ImageLoader::start(const QString& address, const QUrl& url)
     connect(reply, &QObject::destroyed, this, [this, address, reply] {
         if (m_loading.value(address) == reply)
             m_loading.remove(address);
+    });
+    // A server that trickles would keep the image loading for ever; it fails like a time-out.
+    QTimer::singleShot(Http::deadline(idle), reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
     });
 }
 

@@ -167,3 +167,25 @@ TEST(MatchStoreOddFiles, ASettingsFileLinkedFromElsewhereIsReadAndNeverWrittenTh
     EXPECT_TRUE(ours.contains("widgetPinned=false"));
     EXPECT_TRUE(ours.contains("ger.1"));
 }
+
+TEST(MatchStoreQuit, AStoreThatGoesAwayLeavesNoLoopOrRequestBehind)
+{
+    // The built-in sleep, as in the program: the loop must end with the store, not 30 seconds
+    // later (the leak check of the sanitizer run sees a loop left asleep at exit).
+    Sandbox::Sandbox box;
+    for (const QString key : {"202602", "202603", "202604"})
+        box.server.route(monthRoute("eng.1", key), Server::Response::held(monthAnswer(key)));
+    MatchStore::Environment env = box.environment();
+    env.sleep = nullptr;
+    auto store = box.store(std::move(env));
+    store->start();
+    ASSERT_TRUE(waitUntil([&] { return box.server.heldCount() == 3; }));
+    store.reset();
+    // The refresh that was waiting ends without the store; nothing else is asked for.
+    box.server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return box.server.openNow() == 0; }));
+    const qsizetype asked = box.server.requests().size();
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(box.server.requests().size(), asked);
+    EXPECT_EQ(asked, 3);
+}

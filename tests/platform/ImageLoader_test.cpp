@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,13 @@ TEST_F(ImageLoaderTest, LargePicturesAreKeptSmall)
 TEST_F(ImageLoaderTest, FailuresShowTheFallbackAndAreRetriedOnlyLater)
 {
     loader.setClock([this] { return now; });
+    // Short time-outs, so the trickle below ends at its deadline in moments.
+    Http::setTimeoutOverride(std::chrono::milliseconds(300));
+    const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
+    FakeEspnServer::Response trickled = image(png(64, 64));
+    trickled.trickleMs = 50; // never idle for long, never done either
+    FakeEspnServer::Response cut = image(png(64, 64));
+    cut.cutAfter = 20;
     const struct {
         const char* path;
         FakeEspnServer::Response response;
@@ -107,6 +115,8 @@ TEST_F(ImageLoaderTest, FailuresShowTheFallbackAndAreRetriedOnlyLater)
         {"/notimage.png", image("this is not a picture")},
         {"/huge.png", image(QByteArray(int(ImageLoader::kMaxBytes) + 1, 'x'))},
         {"/reset.png", FakeEspnServer::Response::resetConnection()},
+        {"/trickle.png", trickled},
+        {"/cut.png", cut},
     };
     for (const auto& f : failures) {
         const QString path = QString::fromLatin1(f.path);
