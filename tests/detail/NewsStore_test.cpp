@@ -102,13 +102,15 @@ TEST_F(NewsStoreTest, FreshFilesStandInForTheirRequests)
     server.route(newsPath(QStringLiteral("eng.1")), Response::held(newsDocument({article("10", 1000)})));
     server.route(newsPath(QStringLiteral("esp.1")),
                  Response::held(newsDocument({article("20", 2000, "esp.1")})));
-    for (const double age : {599.999, 600.0}) {
+    // A fetch time more than a minute ahead of the clock is due, like an old one.
+    for (const double age : {599.999, 600.0, -60.0, -3600.0}) {
+        const bool fresh = age < 600 && age >= -60;
         cacheFile(QStringLiteral("eng.1"), age, {article("1", 10), article("2", 30)});
         cacheFile(QStringLiteral("esp.1"), age, {article("3", 20, "esp.1")});
         const auto store = makeStore();
         const Running running(store->load({"eng.1", "esp.1"}));
         EXPECT_TRUE(store->isLoading() || running.finished());
-        if (age >= 600) {
+        if (!fresh) {
             // Both requests are out together.
             ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 2; }));
             server.releaseHeld();
@@ -116,10 +118,9 @@ TEST_F(NewsStoreTest, FreshFilesStandInForTheirRequests)
         ASSERT_TRUE(waitUntil([&] { return running.finished(); }));
         EXPECT_FALSE(store->isLoading());
         EXPECT_FALSE(store->errorMessage());
-        EXPECT_EQ(idsOf(store->articles()),
-                  age < 600 ? QStringList({"2", "3", "1"}) : QStringList({"20", "10"}));
+        EXPECT_EQ(idsOf(store->articles()), fresh ? QStringList({"2", "3", "1"}) : QStringList({"20", "10"}));
     }
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), 4);
 
     // Fresh files without articles: nothing to show, and that is said.
     cacheFile(QStringLiteral("eng.1"), 10, {});
@@ -127,7 +128,7 @@ TEST_F(NewsStoreTest, FreshFilesStandInForTheirRequests)
     ASSERT_TRUE(finish(store->load({"eng.1"})));
     EXPECT_TRUE(store->articles().isEmpty());
     EXPECT_EQ(store->errorMessage(), QStringLiteral("暂无资讯"));
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), 4);
 }
 
 TEST_F(NewsStoreTest, FailedCompetitionsFallBackToFilesOfAnyAge)
