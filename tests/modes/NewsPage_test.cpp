@@ -236,13 +236,21 @@ TEST_F(NewsPageTest, ReloadButtonReloadsTheNewsAlone)
 
     ASSERT_TRUE(finish(news.load({u"eng.1"_s})));
     settle();
-    const int before = int(sandbox.server.requests().size());
+    // Thumbnails may still be arriving; only the service's own requests count.
+    const auto apiRequests = [this] {
+        QStringList paths;
+        for (const auto& request : sandbox.server.requests()) {
+            if (request.path.startsWith(u"/apis/"))
+                paths << request.path;
+        }
+        return paths;
+    };
+    const QStringList before = apiRequests();
     page->header()->reloadButton()->click();
     EXPECT_TRUE(news.isLoading());
     ASSERT_TRUE(waitUntil([&] { return !news.isLoading(); }));
     // The one news request, forced although the list is fresh; no match refresh.
-    EXPECT_EQ(int(sandbox.server.requests().size()), before + 1);
-    EXPECT_EQ(sandbox.server.requests().last().path, kEngland);
+    EXPECT_EQ(apiRequests(), before + QStringList{kEngland});
     EXPECT_FALSE(store->isLoading());
 }
 
