@@ -8,6 +8,7 @@
 #include "modes/OddsPage.h"
 #include "modes/PredictionPage.h"
 #include "support/ManualSleeper.h"
+#include "support/PaintTesting.h"
 
 #include <QMap>
 #include <QTimeZone>
@@ -15,6 +16,7 @@
 namespace BettingTesting {
 
 using namespace MainViewTesting;
+using PaintTesting::PaintCounter;
 
 // Upcoming (or, with `state`, another) match of `leagueID` kicking off `hours` after kNow.
 inline Match fixture(const QString& id, const QString& leagueID, double hours,
@@ -122,21 +124,6 @@ protected:
     RecordedLoads loads;
     std::unique_ptr<MatchStore> store;
     std::unique_ptr<ContentView> view;
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
 };
 
 } // namespace BettingTesting

@@ -11,9 +11,9 @@
 #include "modes/NewsPage.h"
 #include "modes/ReloadButton.h"
 #include "modes/SectionHeader.h"
-#include "platform/UrlOpener.h"
 #include "support/Fixtures.h"
 #include "support/ManualSleeper.h"
+#include "support/RecordingOpener.h"
 #include "ui/NewsRowView.h"
 #include "ui/Paint.h"
 #include "ui/QuietScrollArea.h"
@@ -256,20 +256,15 @@ TEST_F(NewsPageTest, ReloadButtonReloadsTheNewsAlone)
 
 TEST_F(NewsPageTest, AClickOnARowOpensItsArticle)
 {
-    QList<QUrl> opened;
-    UrlOpener::setOpener([&opened](const QUrl& url) {
-        opened << url;
-        return true;
-    });
+    RecordingOpener opener;
     makePage();
     ASSERT_TRUE(finish(news.load({u"eng.1"_s})));
     settle();
     NewsRowView* row = page->rows()[2];
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 3, row->height() - 3));
-    UrlOpener::setOpener({});
-    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(
-        opened.first(),
+        opener.opened.first(),
         QUrl(u"https://www.espn.com/soccer/story/_/id/45341965/man-united-transfer-matheus-cunha-wolves"_s));
 }
 

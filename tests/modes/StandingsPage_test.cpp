@@ -11,6 +11,7 @@
 #include "modes/SectionHeader.h"
 #include "modes/StandingsPage.h"
 #include "modes/StandingsTable.h"
+#include "support/PaintTesting.h"
 #include "ui/Paint.h"
 #include "ui/QuietScrollArea.h"
 #include "ui/Separator.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace TablesTesting;
+using PaintTesting::PaintCounter;
 using State = StandingsPage::State;
 
 namespace {
@@ -39,21 +41,6 @@ QList<StandingsTable*> tablesOf(const StandingsPage& page)
         out << static_cast<StandingsTable*>(table);
     return out;
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 // The recording with the first club's points replaced.
 QByteArray withFirstClubPoints(const QByteArray& recording, int points)

@@ -1,14 +1,14 @@
 #pragma once
-// Matches with betting lines and small widget helpers for the prediction and odds card tests.
+// Matches with betting lines for the prediction and odds card tests, and the paint helpers
+// they use.
 #include "model/Match.h"
-
-#include <QCoreApplication>
-#include <QEvent>
-#include <QImage>
-#include <QObject>
-#include <QWidget>
+#include "support/PaintTesting.h"
 
 namespace CardTesting {
+
+using PaintTesting::PaintCounter;
+using PaintTesting::render;
+using PaintTesting::showAndSettle;
 
 // 2026-07-19 12:00 UTC.
 constexpr double kNow = 1784462400;
@@ -56,38 +56,6 @@ inline Match oddsMatch()
     o.openUnderOdds = QStringLiteral("-105");
     m.odds = o;
     return m;
-}
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-// Shown offscreen and painted.
-inline void showAndSettle(QWidget& widget)
-{
-    widget.show();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The widget drawn over black.
-inline QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 } // namespace CardTesting

@@ -3,7 +3,9 @@
 #include "model/LocalCalendar.h"
 #include "platform/UrlOpener.h"
 #include "support/DarkLook.h"
+#include "support/PaintTesting.h"
 #include "support/QStringPrinter.h"
+#include "support/RecordingOpener.h"
 #include "ui/Color.h"
 #include "ui/MatchRow.h"
 #include "ui/Paint.h"
@@ -18,6 +20,9 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <ostream>
+
+using PaintTesting::PaintCounter;
+using PaintTesting::render;
 
 namespace {
 
@@ -54,35 +59,6 @@ bool isBold(const QFont& font)
     return font.weight() >= QFont::Bold;
 }
 
-// Records what the row hands to the browser; restores the real opener afterwards.
-class RecordingOpener {
-public:
-    RecordingOpener()
-    {
-        UrlOpener::setOpener([this](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-    }
-    ~RecordingOpener() { UrlOpener::setOpener({}); }
-    QList<QUrl> opened;
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // Shown offscreen, painted, and without the pointer over it (a new window may open under it).
 void showAndSettle(QWidget& widget)
 {
@@ -92,14 +68,6 @@ void showAndSettle(QWidget& widget)
     QCoreApplication::sendEvent(&widget, &leave);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 } // namespace

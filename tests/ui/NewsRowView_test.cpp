@@ -4,7 +4,9 @@
 #include "platform/ImageLoader.h"
 #include "platform/UrlOpener.h"
 #include "support/Fixtures.h"
+#include "support/PaintTesting.h"
 #include "support/QStringPrinter.h"
+#include "support/RecordingOpener.h"
 #include "ui/NewsRowView.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
@@ -16,6 +18,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+
+using PaintTesting::PaintCounter;
+using PaintTesting::render;
+using PaintTesting::showAndSettle;
 
 namespace {
 
@@ -35,50 +41,6 @@ NewsArticle article()
     a.link = QStringLiteral("https://www.espn.com/soccer/story/_/id/45419698/beckham");
     a.byline = QStringLiteral("ESPN");
     return a;
-}
-
-// Records what is handed to the browser; restores the real opener afterwards.
-class RecordingOpener {
-public:
-    RecordingOpener()
-    {
-        UrlOpener::setOpener([this](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-    }
-    ~RecordingOpener() { UrlOpener::setOpener({}); }
-    QList<QUrl> opened;
-};
-
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-// Shown offscreen and painted, with nothing left pending.
-void showAndSettle(QWidget& widget)
-{
-    widget.show();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 double utc(const char* iso)

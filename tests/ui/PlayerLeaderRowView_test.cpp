@@ -1,6 +1,7 @@
 // The player leader row: its number texts, the fallback name, what it shows per board and per
 // missing piece of data, where the columns sit, and what it paints.
 #include "platform/ImageLoader.h"
+#include "support/PaintTesting.h"
 #include "support/QStringPrinter.h"
 #include "ui/Paint.h"
 #include "ui/PlayerLeaderRowView.h"
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+
+using PaintTesting::PaintCounter;
+using PaintTesting::render;
 
 namespace {
 
@@ -57,29 +61,6 @@ QStringList texts(const QList<PlayerLeaderRowContent::Text>& list)
         out << t.text;
     return out;
 }
-
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 

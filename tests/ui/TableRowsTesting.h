@@ -1,18 +1,22 @@
 #pragma once
-// Helpers shared by the table row tests: recorded standings, widgets shown offscreen, paint
-// counting and rendering.
+// Helpers shared by the table row tests: recorded standings, the paint helpers, and a colour
+// test for drawn pixels.
 #include "detail/StandingGroup.h"
 #include "detail/StandingsClient.h"
 #include "support/Fixtures.h"
+#include "support/PaintTesting.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QColor>
 #include <QImage>
-#include <QWidget>
+#include <QRectF>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace TableRowsTesting {
+
+using PaintTesting::PaintCounter;
+using PaintTesting::render;
+using PaintTesting::showAndSettle;
 
 // The width the content column gives a table in the 400 wide card.
 constexpr double kWidth = 303;
@@ -31,36 +35,6 @@ inline QList<StandingGroup> recordedGroups(const QString& file, const QString& l
             row.logo.reset();
     }
     return groups;
-}
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-inline void showAndSettle(QWidget& widget)
-{
-    widget.show();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-inline QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 // True when some pixel inside `rect` shows `color` drawn over black, at least half covered
