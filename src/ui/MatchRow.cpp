@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "Paint.h"
+#include "ShownContent.h"
 #include "TeamLogo.h"
 #include "Theme.h"
 #include "model/Catalog.h"
@@ -10,7 +11,6 @@
 #include "net/ServiceAddress.h"
 #include "platform/DarkPalette.h"
 #include "platform/Fonts.h"
-#include "platform/ImageLoader.h"
 #include "platform/UrlOpener.h"
 
 #include <QContextMenuEvent>
@@ -187,7 +187,7 @@ MatchRow::MatchRow(const Match& match, bool showLeague, double now, QWidget* par
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_clockTexts = clockTexts(m_match, m_now);
     m_content = layout(m_match, m_showLeague, m_now, width());
-    watchLogos();
+    m_images.watch({m_match.homeLogo, m_match.awayLogo});
 }
 
 QString MatchRow::statusText(const Match& match)
@@ -339,7 +339,7 @@ void MatchRow::setMatch(const Match& match, bool showLeague, double now)
     m_showLeague = showLeague;
     m_now = now;
     if (logosChanged)
-        watchLogos();
+        m_images.watch({m_match.homeLogo, m_match.awayLogo});
     relayout();
 }
 
@@ -360,40 +360,10 @@ std::pair<QString, QString> MatchRow::clockTexts(const Match& match, double now)
             match.isUpcoming() ? Format::relative(match.timestamp, now) : QString()};
 }
 
-void MatchRow::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchLogos();
-    update();
-}
-
-ImageLoader& MatchRow::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void MatchRow::watchLogos()
-{
-    disconnect(m_logoLoaded);
-    if (!m_match.homeLogo && !m_match.awayLogo)
-        return;
-    m_logoLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (address == m_match.homeLogo || address == m_match.awayLogo)
-            update();
-    });
-}
-
 void MatchRow::relayout()
 {
     m_clockTexts = clockTexts(m_match, m_now);
-    MatchRowContent next = layout(m_match, m_showLeague, m_now, width());
-    if (next == m_content)
-        return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
-    if (heightChanged)
-        updateGeometry();
-    update();
+    showContent(*this, m_content, layout(m_match, m_showLeague, m_now, width()));
 }
 
 QSize MatchRow::sizeHint() const
@@ -505,7 +475,7 @@ void MatchRow::paintEvent(QPaintEvent*)
 
     for (const MatchRowContent::Team* team : {&c.home, &c.away}) {
         TeamLogo::paint(painter, team->logo.rect, team->logo.url, team->logo.colorHex, team->logo.fallback,
-                        loader());
+                        m_images.loader());
         drawText(painter, team->name);
         if (team->score)
             drawText(painter, *team->score);

@@ -1,4 +1,5 @@
 #pragma once
+#include "ImageWatch.h"
 #include "model/Match.h"
 
 #include <QColor>
@@ -98,7 +99,7 @@ public:
     void setMatch(const Match& match, bool showLeague, double now);
     void setNow(double now);
     // The loader that logos are asked of (tests); the shared one otherwise.
-    void setLoader(ImageLoader* loader);
+    void setLoader(ImageLoader* loader) { m_images.setLoader(loader); }
 
     // The pure half: what the row shows for these inputs at this width.
     static MatchRowContent layout(const Match& match, bool showLeague, double now, double width);
@@ -127,8 +128,6 @@ private:
     // The texts that depend on the clock: day label and countdown.
     static std::pair<QString, QString> clockTexts(const Match& match, double now);
     void relayout();
-    void watchLogos();
-    ImageLoader& loader() const;
 
     Match m_match;
     bool m_showLeague;
@@ -136,6 +135,5 @@ private:
     bool m_hovering = false;
     MatchRowContent m_content;
     std::pair<QString, QString> m_clockTexts;
-    ImageLoader* m_loader = nullptr;
-    QMetaObject::Connection m_logoLoaded;
+    ImageWatch m_images{this};
 };

@@ -1,6 +1,7 @@
 #include "NewsRowView.h"
 
 #include "Paint.h"
+#include "ShownContent.h"
 #include "Theme.h"
 #include "model/Catalog.h"
 #include "platform/Fonts.h"
@@ -157,7 +158,7 @@ NewsRowView::NewsRowView(const NewsArticle& article, double now, QWidget* parent
     setCursor(Qt::PointingHandCursor);
     m_age = newsTime(m_article.published, m_now);
     m_content = layout(m_article, m_now, width());
-    watchImage();
+    m_images.watch({m_article.imageURL});
     connect(this, &QAbstractButton::clicked, this, [this] { openArticle(); });
 }
 
@@ -172,7 +173,7 @@ void NewsRowView::setArticle(const NewsArticle& article, double now)
     m_now = now;
     m_measured.reset();
     if (imageChanged)
-        watchImage();
+        m_images.watch({m_article.imageURL});
     relayout();
 }
 
@@ -185,29 +186,6 @@ void NewsRowView::setNow(double now)
     if (newsTime(m_article.published, now) == m_age)
         return;
     relayout();
-}
-
-void NewsRowView::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchImage();
-    update();
-}
-
-ImageLoader& NewsRowView::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void NewsRowView::watchImage()
-{
-    disconnect(m_imageLoaded);
-    if (!m_article.imageURL)
-        return;
-    m_imageLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (address == m_article.imageURL)
-            update();
-    });
 }
 
 bool NewsRowView::openArticle() const
@@ -223,13 +201,7 @@ void NewsRowView::relayout()
                               ? std::move(*m_measured)
                               : layout(m_article, m_now, width());
     m_measured.reset();
-    if (next == m_content)
-        return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
-    if (heightChanged)
-        updateGeometry();
-    update();
+    showContent(*this, m_content, std::move(next));
 }
 
 QSize NewsRowView::sizeHint() const
@@ -285,7 +257,7 @@ void NewsRowView::paintEvent(QPaintEvent*)
     const NewsRowContent& c = m_content;
 
     const QPainterPath clip = Paint::roundedRect(c.thumbnail, kCornerRadius);
-    const QImage image = c.imageURL ? loader().image(*c.imageURL) : QImage();
+    const QImage image = c.imageURL ? m_images.loader().image(*c.imageURL) : QImage();
     if (image.isNull()) {
         painter.fillPath(clip, Paint::white(0.05));
         Symbols::paint(painter, c.thumbnail, QStringLiteral("newspaper"), 14, Theme::textTertiary());

@@ -1,4 +1,5 @@
 #pragma once
+#include "ImageWatch.h"
 #include "detail/NewsArticle.h"
 
 #include <QAbstractButton>
@@ -64,7 +65,7 @@ public:
     void setArticle(const NewsArticle& article, double now);
     void setNow(double now);
     // The loader that the thumbnail is asked of (tests); the shared one otherwise.
-    void setLoader(ImageLoader* loader);
+    void setLoader(ImageLoader* loader) { m_images.setLoader(loader); }
 
     // The pure half: what the row shows for this article at this width and time.
     static NewsRowContent layout(const NewsArticle& article, double now, double width);
@@ -89,15 +90,12 @@ protected:
 
 private:
     void relayout();
-    void watchImage();
-    ImageLoader& loader() const;
 
     NewsArticle m_article;
     double m_now;
     QString m_age;
     NewsRowContent m_content;
-    ImageLoader* m_loader = nullptr;
-    QMetaObject::Connection m_imageLoaded;
+    ImageWatch m_images{this};
     // What the last height asked for by a layout came from; a resize to that width takes it.
     mutable std::optional<NewsRowContent> m_measured;
 };

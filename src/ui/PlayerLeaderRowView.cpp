@@ -1,12 +1,12 @@
 #include "PlayerLeaderRowView.h"
 
 #include "Paint.h"
+#include "ShownContent.h"
 #include "TableHeader.h"
 #include "TeamLogo.h"
 #include "Theme.h"
 #include "model/TeamNames.h"
 #include "platform/Fonts.h"
-#include "platform/ImageLoader.h"
 #include "platform/Symbols.h"
 
 #include <QPainter>
@@ -215,7 +215,7 @@ PlayerLeaderRowView::PlayerLeaderRowView(int rank, const PlayerLeaderEntry& entr
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_content = layout(m_rank, m_entry, m_profile, m_team, m_category, width());
-    watchLogo();
+    m_images.watch({m_team ? m_team->logo : std::nullopt});
 }
 
 void PlayerLeaderRowView::setData(int rank, const PlayerLeaderEntry& entry,
@@ -236,43 +236,13 @@ void PlayerLeaderRowView::setData(int rank, const PlayerLeaderEntry& entry,
     m_team = team;
     m_category = category;
     if (logoChanged)
-        watchLogo();
+        m_images.watch({m_team ? m_team->logo : std::nullopt});
     relayout();
-}
-
-void PlayerLeaderRowView::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchLogo();
-    update();
-}
-
-ImageLoader& PlayerLeaderRowView::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void PlayerLeaderRowView::watchLogo()
-{
-    disconnect(m_logoLoaded);
-    if (!m_team || !m_team->logo)
-        return;
-    m_logoLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (m_team && address == m_team->logo)
-            update();
-    });
 }
 
 void PlayerLeaderRowView::relayout()
 {
-    PlayerLeaderRowContent next = layout(m_rank, m_entry, m_profile, m_team, m_category, width());
-    if (next == m_content)
-        return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
-    if (heightChanged)
-        updateGeometry();
-    update();
+    showContent(*this, m_content, layout(m_rank, m_entry, m_profile, m_team, m_category, width()));
 }
 
 QSize PlayerLeaderRowView::sizeHint() const
@@ -326,7 +296,7 @@ void PlayerLeaderRowView::paintEvent(QPaintEvent*)
     drawText(painter, c.name);
     if (c.clubLogo)
         TeamLogo::paint(painter, c.clubLogo->rect, c.clubLogo->url, std::nullopt, c.clubLogo->fallback,
-                        loader());
+                        m_images.loader());
     drawText(painter, c.club);
 
     drawText(painter, c.matches);

@@ -1,4 +1,5 @@
 #pragma once
+#include "ImageWatch.h"
 #include "detail/PlayerLeaderCategory.h"
 #include "detail/PlayerProfile.h"
 #include "detail/PlayerStatCategory.h"
@@ -107,7 +108,7 @@ public:
     void setData(int rank, const PlayerLeaderEntry& entry, const std::optional<PlayerProfile>& profile,
                  const std::optional<StandingRow>& team, PlayerStatCategory category);
     // The loader that club logos are asked of (tests); the shared one otherwise.
-    void setLoader(ImageLoader* loader);
+    void setLoader(ImageLoader* loader) { m_images.setLoader(loader); }
 
     const PlayerLeaderRowContent& content() const { return m_content; }
     const PlayerLeaderEntry& entry() const { return m_entry; }
@@ -135,8 +136,6 @@ protected:
 
 private:
     void relayout();
-    void watchLogo();
-    ImageLoader& loader() const;
 
     int m_rank;
     PlayerLeaderEntry m_entry;
@@ -144,6 +143,5 @@ private:
     std::optional<StandingRow> m_team;
     PlayerStatCategory m_category;
     PlayerLeaderRowContent m_content;
-    ImageLoader* m_loader = nullptr;
-    QMetaObject::Connection m_logoLoaded;
+    ImageWatch m_images{this};
 };

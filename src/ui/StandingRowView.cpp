@@ -1,11 +1,11 @@
 #include "StandingRowView.h"
 
 #include "Paint.h"
+#include "ShownContent.h"
 #include "TeamLogo.h"
 #include "Theme.h"
 #include "model/TeamNames.h"
 #include "platform/Fonts.h"
-#include "platform/ImageLoader.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -47,7 +47,7 @@ StandingRowView::StandingRowView(const StandingRow& row, int highlightTop, QWidg
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_content = layout(m_row, m_highlightTop, width());
-    watchLogo();
+    m_images.watch({m_row.logo});
 }
 
 QList<TableColumn> StandingRowView::columns()
@@ -128,43 +128,13 @@ void StandingRowView::setRow(const StandingRow& row, int highlightTop)
     m_row = row;
     m_highlightTop = highlightTop;
     if (logoChanged)
-        watchLogo();
+        m_images.watch({m_row.logo});
     relayout();
-}
-
-void StandingRowView::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchLogo();
-    update();
-}
-
-ImageLoader& StandingRowView::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void StandingRowView::watchLogo()
-{
-    disconnect(m_logoLoaded);
-    if (!m_row.logo)
-        return;
-    m_logoLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (address == m_row.logo)
-            update();
-    });
 }
 
 void StandingRowView::relayout()
 {
-    StandingRowContent next = layout(m_row, m_highlightTop, width());
-    if (next == m_content)
-        return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
-    if (heightChanged)
-        updateGeometry();
-    update();
+    showContent(*this, m_content, layout(m_row, m_highlightTop, width()));
 }
 
 QSize StandingRowView::sizeHint() const
@@ -192,7 +162,7 @@ void StandingRowView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const StandingRowContent& c = m_content;
     c.rank.draw(painter);
-    TeamLogo::paint(painter, c.logo.rect, c.logo.url, c.logo.colorHex, c.logo.fallback, loader());
+    TeamLogo::paint(painter, c.logo.rect, c.logo.url, c.logo.colorHex, c.logo.fallback, m_images.loader());
     c.name.draw(painter);
     c.record.draw(painter);
     c.played.draw(painter);

@@ -1,11 +1,11 @@
 #include "StatsRowView.h"
 
 #include "Paint.h"
+#include "ShownContent.h"
 #include "TeamLogo.h"
 #include "Theme.h"
 #include "model/TeamNames.h"
 #include "platform/Fonts.h"
-#include "platform/ImageLoader.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -58,7 +58,7 @@ StatsRowView::StatsRowView(const StandingRow& row, const std::optional<TeamStatL
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_content = layout(m_row, m_line, width());
-    watchLogo();
+    m_images.watch({m_row.logo});
 }
 
 QList<TableColumn> StatsRowView::columns()
@@ -197,43 +197,13 @@ void StatsRowView::setRow(const StandingRow& row, const std::optional<TeamStatLi
     m_row = row;
     m_line = line;
     if (logoChanged)
-        watchLogo();
+        m_images.watch({m_row.logo});
     relayout();
-}
-
-void StatsRowView::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchLogo();
-    update();
-}
-
-ImageLoader& StatsRowView::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void StatsRowView::watchLogo()
-{
-    disconnect(m_logoLoaded);
-    if (!m_row.logo)
-        return;
-    m_logoLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (address == m_row.logo)
-            update();
-    });
 }
 
 void StatsRowView::relayout()
 {
-    StatsRowContent next = layout(m_row, m_line, width());
-    if (next == m_content)
-        return;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_content.size.height());
-    m_content = std::move(next);
-    if (heightChanged)
-        updateGeometry();
-    update();
+    showContent(*this, m_content, layout(m_row, m_line, width()));
 }
 
 QSize StatsRowView::sizeHint() const
@@ -261,7 +231,7 @@ void StatsRowView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const StatsRowContent& c = m_content;
     c.rank.draw(painter);
-    TeamLogo::paint(painter, c.logo.rect, c.logo.url, c.logo.colorHex, c.logo.fallback, loader());
+    TeamLogo::paint(painter, c.logo.rect, c.logo.url, c.logo.colorHex, c.logo.fallback, m_images.loader());
     c.name.draw(painter);
     if (c.subtitle)
         c.subtitle->draw(painter);

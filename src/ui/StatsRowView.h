@@ -1,4 +1,5 @@
 #pragma once
+#include "ImageWatch.h"
 #include "PlacedText.h"
 #include "TableHeader.h"
 #include "detail/StandingGroup.h"
@@ -53,7 +54,7 @@ public:
     // Repaints only when the drawing changes.
     void setRow(const StandingRow& row, const std::optional<TeamStatLine>& line);
     // The loader that the logo is asked of (tests); the shared one otherwise.
-    void setLoader(ImageLoader* loader);
+    void setLoader(ImageLoader* loader) { m_images.setLoader(loader); }
 
     // The pure half: what the row shows for these inputs at this width.
     static StatsRowContent layout(const StandingRow& row, const std::optional<TeamStatLine>& line,
@@ -81,12 +82,9 @@ protected:
 
 private:
     void relayout();
-    void watchLogo();
-    ImageLoader& loader() const;
 
     StandingRow m_row;
     std::optional<TeamStatLine> m_line;
     StatsRowContent m_content;
-    ImageLoader* m_loader = nullptr;
-    QMetaObject::Connection m_logoLoaded;
+    ImageWatch m_images{this};
 };
