@@ -5,10 +5,8 @@
 #include "Theme.h"
 #include "model/Catalog.h"
 #include "platform/Fonts.h"
-#include "platform/ImageLoader.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -109,11 +107,8 @@ FittedRow fitRow(const QList<Piece>& leading, const QList<Piece>& trailing, cons
 } // namespace
 
 OddsCardView::OddsCardView(const Match& match, bool showLeague, Clock clock, QWidget* parent)
-    : QWidget(parent), m_match(match), m_showLeague(showLeague), m_clock(std::move(clock))
+    : MatchCardView(match, std::move(clock), parent), m_showLeague(showLeague)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_now = readClock();
-    watchLogos();
 }
 
 // Texts
@@ -239,118 +234,22 @@ OddsCardContent OddsCardView::layout(const Match& match, bool showLeague, double
 
 // State
 
-double OddsCardView::readClock() const
-{
-    return m_clock ? m_clock() : CardLayout::systemNow();
-}
-
 void OddsCardView::setMatch(const Match& match, bool showLeague)
 {
-    const double now = readClock();
-    // The common case on every store change: the same match, the same day label.
-    if (match == m_match && showLeague == m_showLeague &&
-        MatchCardHeader::kickoffText(match, now) == MatchCardHeader::kickoffText(m_match, m_now)) {
-        m_now = now;
-        return;
-    }
-    const bool logosChanged = match.homeLogo != m_match.homeLogo || match.awayLogo != m_match.awayLogo;
-    m_match = match;
+    const bool leagueChanged = showLeague != m_showLeague;
     m_showLeague = showLeague;
-    m_now = now;
-    if (logosChanged)
-        watchLogos();
-    relayout(true);
+    takeMatch(match, leagueChanged);
 }
 
-void OddsCardView::setClock(Clock clock)
+OddsCardContent OddsCardView::layoutAt(double width) const
 {
-    m_clock = std::move(clock);
-    m_now = readClock();
-    relayout(true);
-}
-
-void OddsCardView::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchLogos();
-    update();
-}
-
-ImageLoader& OddsCardView::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void OddsCardView::watchLogos()
-{
-    disconnect(m_logoLoaded);
-    if (!m_match.homeLogo && !m_match.awayLogo)
-        return;
-    m_logoLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (address == m_match.homeLogo || address == m_match.awayLogo)
-            update();
-    });
-}
-
-const OddsCardContent& OddsCardView::content() const
-{
-    // Made when first asked for, at the width the card has by then.
-    if (!m_shown || m_shownWidth != width()) {
-        m_shown = layout(m_match, m_showLeague, m_now, width());
-        m_shownWidth = width();
-    }
-    return *m_shown;
-}
-
-void OddsCardView::relayout(bool inputsChanged)
-{
-    if (!m_shown) {
-        // Nothing on screen yet to compare with.
-        if (inputsChanged)
-            updateGeometry();
-        return;
-    }
-    const int w = width();
-    if (!inputsChanged && m_shownWidth == w)
-        return;
-    OddsCardContent next = layout(m_match, m_showLeague, m_now, w);
-    const bool same = next == *m_shown;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_shown->size.height());
-    m_shown = std::move(next);
-    m_shownWidth = w;
-    if (same)
-        return;
-    if (heightChanged)
-        updateGeometry();
-    update();
-}
-
-QSize OddsCardView::sizeHint() const
-{
-    return {int(std::ceil(2 * MatchCardHeader::kLogoSize + 6 * MatchCardHeader::kSpacing)),
-            int(std::ceil(content().size.height()))};
-}
-
-QSize OddsCardView::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void OddsCardView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    relayout(false);
+    return layout(match(), m_showLeague, now(), width);
 }
 
 // Painting
 
-void OddsCardView::paintEvent(QPaintEvent*)
+void OddsCardView::paintBody(QPainter& painter, const OddsCardContent& c) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const OddsCardContent& c = content();
-    c.header.paint(painter, loader());
     if (!c.lines)
         return;
     const OddsCardContent::Lines& l = *c.lines;

@@ -1,13 +1,10 @@
 #pragma once
 #include "MatchCardHeader.h"
+#include "MatchCardView.h"
 #include "model/Match.h"
 
 #include <QSizeF>
-#include <QWidget>
-#include <functional>
 #include <optional>
-
-class ImageLoader;
 
 // What an odds card draws, placed for one width. Rectangles are in card coordinates (the
 // card's top padding included). Equal contents draw equal pixels.
@@ -44,31 +41,21 @@ struct OddsCardContent {
 //
 // The kick-off's day label is taken against the clock when the card is built or set again.
 // The card paints everything itself and repaints only when what it shows changes.
-class OddsCardView : public QWidget {
+class OddsCardView : public MatchCardView<OddsCardContent> {
     Q_OBJECT
 public:
     static constexpr double kPadding = 7;
     static constexpr double kSpacing = 4;
     static constexpr double kRowSpacing = 5;
 
-    using Clock = std::function<double()>; // seconds since 1970
-
     // An empty clock means the system clock.
     OddsCardView(const Match& match, bool showLeague, Clock clock = {}, QWidget* parent = nullptr);
 
-    const Match& match() const { return m_match; }
     bool showLeague() const { return m_showLeague; }
-    // The clock reading of the last build.
-    double now() const { return m_now; }
-    // What the card shows at its width.
-    const OddsCardContent& content() const;
 
     // The list sets its card again on every change: the clock is read anew; nothing is
     // repainted unless the drawing changes.
     void setMatch(const Match& match, bool showLeague);
-    void setClock(Clock clock);
-    // The loader that logos are asked of (tests); the shared one otherwise.
-    void setLoader(ImageLoader* loader);
 
     // The pure half: what the card shows for these inputs at this width.
     static OddsCardContent layout(const Match& match, bool showLeague, double now, double width);
@@ -90,26 +77,10 @@ public:
     // "主2.40 平3.30 客2.90 · 让-0.5 · 大小2.5", or any of the parts, or nothing.
     static std::optional<QString> openText(const MatchOdds& odds);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    OddsCardContent layoutAt(double width) const override;
+    void paintBody(QPainter& painter, const OddsCardContent& content) const override;
 
 private:
-    double readClock() const;
-    // Lays the card out again at its width after a resize or, with `inputsChanged`, new inputs.
-    void relayout(bool inputsChanged);
-    void watchLogos();
-    ImageLoader& loader() const;
-
-    Match m_match;
     bool m_showLeague;
-    Clock m_clock;
-    double m_now = 0;
-    mutable std::optional<OddsCardContent> m_shown; // at m_shownWidth
-    mutable int m_shownWidth = -1;
-    ImageLoader* m_loader = nullptr;
-    QMetaObject::Connection m_logoLoaded;
 };

@@ -3,10 +3,8 @@
 #include "Paint.h"
 #include "Theme.h"
 #include "platform/Fonts.h"
-#include "platform/ImageLoader.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -59,11 +57,8 @@ CardText wrappedText(const QString& text, const QFont& font, const QColor& color
 } // namespace
 
 PredictionCardView::PredictionCardView(const Match& match, const Colors& colors, Clock clock, QWidget* parent)
-    : QWidget(parent), m_match(match), m_colors(colors), m_clock(std::move(clock))
+    : MatchCardView(match, std::move(clock), parent), m_colors(colors)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_now = readClock();
-    watchLogos();
 }
 
 // The pure half
@@ -186,28 +181,6 @@ PredictionCardContent PredictionCardView::layout(const Match& match, const Color
 
 // State
 
-double PredictionCardView::readClock() const
-{
-    return m_clock ? m_clock() : CardLayout::systemNow();
-}
-
-void PredictionCardView::setMatch(const Match& match)
-{
-    const double now = readClock();
-    // The common case on every store change: the same match, the same day label.
-    if (match == m_match &&
-        MatchCardHeader::kickoffText(match, now) == MatchCardHeader::kickoffText(m_match, m_now)) {
-        m_now = now;
-        return;
-    }
-    const bool logosChanged = match.homeLogo != m_match.homeLogo || match.awayLogo != m_match.awayLogo;
-    m_match = match;
-    m_now = now;
-    if (logosChanged)
-        watchLogos();
-    relayout(true);
-}
-
 void PredictionCardView::setColors(const Colors& colors)
 {
     if (colors == m_colors)
@@ -216,95 +189,15 @@ void PredictionCardView::setColors(const Colors& colors)
     relayout(true);
 }
 
-void PredictionCardView::setClock(Clock clock)
+PredictionCardContent PredictionCardView::layoutAt(double width) const
 {
-    m_clock = std::move(clock);
-    m_now = readClock();
-    relayout(true);
-}
-
-void PredictionCardView::setLoader(ImageLoader* loader)
-{
-    m_loader = loader;
-    watchLogos();
-    update();
-}
-
-ImageLoader& PredictionCardView::loader() const
-{
-    return m_loader ? *m_loader : ImageLoader::shared();
-}
-
-void PredictionCardView::watchLogos()
-{
-    disconnect(m_logoLoaded);
-    if (!m_match.homeLogo && !m_match.awayLogo)
-        return;
-    m_logoLoaded = connect(&loader(), &ImageLoader::loaded, this, [this](const QString& address) {
-        if (address == m_match.homeLogo || address == m_match.awayLogo)
-            update();
-    });
-}
-
-const PredictionCardContent& PredictionCardView::content() const
-{
-    // Made when first asked for, at the width the card has by then.
-    if (!m_shown || m_shownWidth != width()) {
-        m_shown = layout(m_match, m_colors, m_now, width());
-        m_shownWidth = width();
-    }
-    return *m_shown;
-}
-
-void PredictionCardView::relayout(bool inputsChanged)
-{
-    if (!m_shown) {
-        // Nothing on screen yet to compare with.
-        if (inputsChanged)
-            updateGeometry();
-        return;
-    }
-    const int w = width();
-    if (!inputsChanged && m_shownWidth == w)
-        return;
-    PredictionCardContent next = layout(m_match, m_colors, m_now, w);
-    const bool same = next == *m_shown;
-    const bool heightChanged = std::ceil(next.size.height()) != std::ceil(m_shown->size.height());
-    m_shown = std::move(next);
-    m_shownWidth = w;
-    if (same)
-        return;
-    if (heightChanged)
-        updateGeometry();
-    update();
-}
-
-QSize PredictionCardView::sizeHint() const
-{
-    return {int(std::ceil(2 * MatchCardHeader::kLogoSize + 6 * MatchCardHeader::kSpacing)),
-            int(std::ceil(content().size.height()))};
-}
-
-QSize PredictionCardView::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void PredictionCardView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    relayout(false);
+    return layout(match(), m_colors, now(), width);
 }
 
 // Painting
 
-void PredictionCardView::paintEvent(QPaintEvent*)
+void PredictionCardView::paintBody(QPainter& painter, const PredictionCardContent& c) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const PredictionCardContent& c = content();
-    c.header.paint(painter, loader());
     if (c.note)
         c.note->paint(painter);
     if (!c.forecast)

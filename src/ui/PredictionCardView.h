@@ -1,16 +1,13 @@
 #pragma once
 #include "MatchCardHeader.h"
+#include "MatchCardView.h"
 #include "OddsMath.h"
 #include "model/Match.h"
 
 #include <QColor>
 #include <QSizeF>
-#include <QWidget>
 #include <array>
-#include <functional>
 #include <optional>
-
-class ImageLoader;
 
 // What a prediction card draws, placed for one width. Rectangles are in card coordinates
 // (the card's top padding included). Equal contents draw equal pixels.
@@ -49,7 +46,7 @@ struct PredictionCardContent {
 // The kick-off's day label is taken against the clock when the card is built or set again,
 // not the store's clock. The card paints everything itself and repaints only when what it
 // shows changes.
-class PredictionCardView : public QWidget {
+class PredictionCardView : public MatchCardView<PredictionCardContent> {
     Q_OBJECT
 public:
     static constexpr double kPadding = 7;
@@ -63,25 +60,16 @@ public:
         QColor away;
         friend bool operator==(const Colors&, const Colors&) = default;
     };
-    using Clock = std::function<double()>; // seconds since 1970
 
     // An empty clock means the system clock.
     PredictionCardView(const Match& match, const Colors& colors, Clock clock = {}, QWidget* parent = nullptr);
 
-    const Match& match() const { return m_match; }
     const Colors& colors() const { return m_colors; }
-    // The clock reading of the last build.
-    double now() const { return m_now; }
-    // What the card shows at its width.
-    const PredictionCardContent& content() const;
 
     // The list sets its card again on every change: the clock is read anew; nothing is
     // repainted unless the drawing changes.
-    void setMatch(const Match& match);
+    void setMatch(const Match& match) { takeMatch(match, false); }
     void setColors(const Colors& colors);
-    void setClock(Clock clock);
-    // The loader that logos are asked of (tests); the shared one otherwise.
-    void setLoader(ImageLoader* loader);
 
     // The pure half: what the card shows for these inputs at this width.
     static PredictionCardContent layout(const Match& match, const Colors& colors, double now, double width);
@@ -93,26 +81,10 @@ public:
     // "让球 主-0.5 · 大小 2.5", either part alone, or nothing.
     static std::optional<QString> lineDetail(const Match& match);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    PredictionCardContent layoutAt(double width) const override;
+    void paintBody(QPainter& painter, const PredictionCardContent& content) const override;
 
 private:
-    double readClock() const;
-    // Lays the card out again at its width after a resize or, with `inputsChanged`, new inputs.
-    void relayout(bool inputsChanged);
-    void watchLogos();
-    ImageLoader& loader() const;
-
-    Match m_match;
     Colors m_colors;
-    Clock m_clock;
-    double m_now = 0;
-    mutable std::optional<PredictionCardContent> m_shown; // at m_shownWidth
-    mutable int m_shownWidth = -1;
-    ImageLoader* m_loader = nullptr;
-    QMetaObject::Connection m_logoLoaded;
 };

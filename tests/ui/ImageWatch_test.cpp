@@ -7,7 +7,9 @@
 #include "ui/ImageWatch.h"
 #include "ui/MatchRow.h"
 #include "ui/NewsRowView.h"
+#include "ui/OddsCardView.h"
 #include "ui/PlayerLeaderRowView.h"
+#include "ui/PredictionCardView.h"
 #include "ui/StandingRowView.h"
 #include "ui/StatsRowView.h"
 
@@ -100,6 +102,8 @@ TEST(ImageWatch, EveryPaintedViewRepaintsWhenItsImageArrives)
         a.imageURL = address;
         return a;
     };
+    const PredictionCardView::Colors colors{Qt::green, Qt::gray, Qt::blue};
+    const auto clock = [] { return 1784462400.0; };
     PlayerLeaderEntry entry;
     entry.id = QStringLiteral("7");
     entry.teamID = QStringLiteral("359");
@@ -141,6 +145,16 @@ TEST(ImageWatch, EveryPaintedViewRepaintsWhenItsImageArrives)
              static_cast<PlayerLeaderRowView&>(v).setData(1, entry, std::nullopt, club(a),
                                                           PlayerStatCategory::goals);
          }},
+        {"PredictionCardView",
+         [&](const QString& a, ImageLoader& l) {
+             return with(std::make_unique<PredictionCardView>(match(a), colors, clock), l);
+         },
+         [&](QWidget& v, const QString& a) { static_cast<PredictionCardView&>(v).setMatch(match(a)); }},
+        {"OddsCardView",
+         [&](const QString& a, ImageLoader& l) {
+             return with(std::make_unique<OddsCardView>(match(a), true, clock), l);
+         },
+         [&](QWidget& v, const QString& a) { static_cast<OddsCardView&>(v).setMatch(match(a), true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
