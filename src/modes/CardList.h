@@ -2,11 +2,10 @@
 #include "model/Match.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QVBoxLayout;
+class KeyedRows;
 class Separator;
 
 // A column of cards, one per match in list order, with full-width hairlines between them
@@ -26,9 +25,9 @@ public:
 
     // The cards and separators in display order.
     QList<QWidget*> cards() const;
-    QList<Separator*> separators() const { return m_separators; }
+    QList<Separator*> separators() const;
     // The match ids in display order.
-    const QList<QString>& ids() const { return m_ids; }
+    const QList<QString>& ids() const;
 
     template <class Card> QList<Card*> cardsAs() const
     {
@@ -41,12 +40,7 @@ public:
     }
 
 private:
-    void arrange();
-
     Make m_make;
     Set m_set;
-    QVBoxLayout* m_layout;
-    QList<QPointer<QWidget>> m_cards;
-    QList<QString> m_ids;
-    QList<Separator*> m_separators;
+    KeyedRows* m_cards;
 };

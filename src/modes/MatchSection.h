@@ -2,15 +2,14 @@
 #include "model/Match.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 class ImageLoader;
 class MatchRow;
+class KeyedRows;
 class MatchStore;
-class QVBoxLayout;
 class SectionHeader;
 class Separator;
 
@@ -41,14 +40,10 @@ public:
     SectionHeader* header() const { return m_header; }
     // The rows and separators in display order.
     QList<MatchRow*> rows() const;
-    QList<Separator*> separators() const { return m_separators; }
+    QList<Separator*> separators() const;
 
 private:
-    void arrange();
-
     SectionHeader* m_header;
-    QVBoxLayout* m_layout;
-    QList<QPointer<MatchRow>> m_rows;
-    QList<Separator*> m_separators;
+    KeyedRows* m_rows;
     ImageLoader* m_loader = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "NewsPage.h"
 
+#include "KeyedRows.h"
 #include "LoadingBlock.h"
 #include "ModeEmpty.h"
 #include "SectionHeader.h"
@@ -8,12 +9,10 @@
 #include "platform/Fonts.h"
 #include "ui/NewsRowView.h"
 #include "ui/Paint.h"
-#include "ui/Separator.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
 #include <QBoxLayout>
-#include <QMultiHash>
 
 namespace {
 
@@ -39,9 +38,11 @@ NewsPage::NewsPage(MatchStore& store, NewsStore& news, QWidget* parent)
     m_header->setReloadAction([&news] { news.reload(); });
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("news.rows"));
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    // Every row with a full-width rule under it.
+    m_rows = new KeyedRows(rowsLayout, 0, KeyedRows::Rules::underEach);
     m_note = new TextLabel(QString(), Fonts::ui(8, Fonts::Weight::medium),
                            Paint::withOpacity(Theme::warning(), 0.8));
     m_note->setObjectName(QStringLiteral("errorNote"));
@@ -76,34 +77,15 @@ void NewsPage::readStore()
 
         // Ages are counted on the news store's clock; rows stay with their article.
         const double now = m_news.now();
-        QMultiHash<QString, NewsRowView*> old;
-        for (const QPointer<NewsRowView>& row : std::as_const(m_rows)) {
-            if (row)
-                old.insert(row->article().id, row);
-        }
-        QList<QPointer<NewsRowView>> rows;
-        rows.reserve(articles.size());
-        bool sameOrder = articles.size() == m_rows.size();
-        for (qsizetype i = 0; i < articles.size(); ++i) {
-            NewsRowView* row = nullptr;
-            if (const auto found = old.find(articles[i].id); found != old.end()) {
-                row = found.value();
-                old.erase(found);
-                row->setArticle(articles[i], now);
-            } else {
-                row = new NewsRowView(articles[i], now);
+        m_rows->setRows(
+            KeyedRows::idsOf(articles),
+            [&](qsizetype i) {
+                auto* row = new NewsRowView(articles[i], now);
                 if (m_loader)
                     row->setLoader(m_loader);
-            }
-            if (sameOrder && m_rows[i] != row)
-                sameOrder = false;
-            rows.append(row);
-        }
-        for (NewsRowView* gone : std::as_const(old))
-            delete gone;
-        m_rows = std::move(rows);
-        if (!sameOrder)
-            arrange();
+                return row;
+            },
+            [&](QWidget* row, qsizetype i) { static_cast<NewsRowView*>(row)->setArticle(articles[i], now); });
 
         m_note->setText(message.value_or(QString()));
         m_note->setVisible(message.has_value());
@@ -113,38 +95,19 @@ void NewsPage::readStore()
     m_list->setVisible(m_state == State::list);
 }
 
-void NewsPage::arrange()
-{
-    // Every row with its rule under it, in the new order.
-    while (m_rowsLayout->count() > 0)
-        delete m_rowsLayout->takeAt(0);
-    while (m_separators.size() > m_rows.size())
-        delete m_separators.takeLast();
-    while (m_separators.size() < m_rows.size())
-        m_separators.append(new Separator(Qt::Horizontal, 0));
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_rowsLayout->addWidget(m_rows[i]);
-        m_rowsLayout->addWidget(m_separators[i]);
-        m_rows[i]->show();
-        m_separators[i]->show();
-    }
-}
-
 void NewsPage::setLoader(ImageLoader* loader)
 {
     m_loader = loader;
-    for (const QPointer<NewsRowView>& row : std::as_const(m_rows)) {
-        if (row)
-            row->setLoader(loader);
-    }
+    for (NewsRowView* row : rows())
+        row->setLoader(loader);
 }
 
 QList<NewsRowView*> NewsPage::rows() const
 {
-    QList<NewsRowView*> out;
-    for (const QPointer<NewsRowView>& row : m_rows) {
-        if (row)
-            out.append(row);
-    }
-    return out;
+    return m_rows->rowsAs<NewsRowView>();
+}
+
+QList<Separator*> NewsPage::separators() const
+{
+    return m_rows->separators();
 }

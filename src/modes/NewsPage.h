@@ -2,14 +2,13 @@
 #include "DetailModePage.h"
 
 #include <QList>
-#include <QPointer>
 
 class ImageLoader;
+class KeyedRows;
 class LoadingBlock;
 class ModeEmpty;
 class NewsRowView;
 class NewsStore;
-class QVBoxLayout;
 class SectionHeader;
 class Separator;
 class TextLabel;
@@ -35,7 +34,7 @@ public:
     QWidget* listView() const { return m_list; }
     SectionHeader* header() const { return m_header; }
     QList<NewsRowView*> rows() const;
-    QList<Separator*> separators() const { return m_separators; }
+    QList<Separator*> separators() const;
     TextLabel* errorNote() const { return m_note; }
 
     // The loader the rows ask for thumbnails (tests); the shared one otherwise.
@@ -45,17 +44,13 @@ protected:
     void readStore() override;
 
 private:
-    void arrange();
-
     NewsStore& m_news;
     State m_state = State::empty;
     LoadingBlock* m_loading;
     ModeEmpty* m_empty;
     QWidget* m_list;
     SectionHeader* m_header;
-    QVBoxLayout* m_rowsLayout;
-    QList<QPointer<NewsRowView>> m_rows;
-    QList<Separator*> m_separators;
+    KeyedRows* m_rows;
     TextLabel* m_note;
     ImageLoader* m_loader = nullptr;
 };

@@ -6,14 +6,13 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class ImageLoader;
+class KeyedRows;
 class PlayerLeaderRowView;
-class QVBoxLayout;
 class Separator;
 class TableHeader;
 struct TableColumn;
@@ -40,7 +39,7 @@ public:
     void setLoader(ImageLoader* loader);
 
     QList<PlayerLeaderRowView*> rows() const;
-    QList<Separator*> separators() const { return m_separators; }
+    QList<Separator*> separators() const;
     TableHeader* header() const { return m_header; }
 
     // The header's columns for a board: "#", "球员", "场", then "球" and "助" (goals), "助" and
@@ -48,12 +47,8 @@ public:
     static QList<TableColumn> columns(PlayerStatCategory category);
 
 private:
-    void arrange();
-
     TableHeader* m_header;
     std::optional<PlayerStatCategory> m_category;
-    QVBoxLayout* m_layout;
-    QList<QPointer<PlayerLeaderRowView>> m_rows;
-    QList<Separator*> m_separators;
+    KeyedRows* m_rows;
     ImageLoader* m_loader = nullptr;
 };

@@ -1,7 +1,9 @@
-// The blocks the modes are built from: the section texts, the match section with its header,
-// rows and hairlines, the header's reload button, the empty state and the loading block.
+// The blocks the modes are built from: the section texts, the rows kept by key, the match
+// section with its header, rows and hairlines, the header's reload button, the empty state and
+// the loading block.
 #include "mainview/MainViewTesting.h"
 #include "model/Catalog.h"
+#include "modes/KeyedRows.h"
 #include "modes/LoadingBlock.h"
 #include "modes/MatchSection.h"
 #include "modes/ModeEmpty.h"
@@ -16,6 +18,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -123,6 +126,71 @@ TEST(ModeBlocks, ShowLeagueTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModeTexts::showLeague(c.selectedID, c.selected), c.expected) << c.name;
+}
+
+TEST(ModeBlocks, KeyedRowsFollowTheKeysAfterWhatTheLayoutHolds)
+{
+    QWidget owner;
+    auto* layout = new QVBoxLayout(&owner);
+    auto* header = new QLabel(u"header"_s);
+    header->setObjectName(u"header"_s);
+    layout->addWidget(header);
+    auto* rows = new KeyedRows(layout, 12, KeyedRows::Rules::underEach);
+    QStringList made;
+    QStringList set;
+    const auto apply = [&](const QList<QString>& keys) {
+        made.clear();
+        set.clear();
+        rows->setRows(
+            keys,
+            [&](qsizetype i) {
+                made << keys[i];
+                auto* row = new QWidget(&owner);
+                row->setObjectName(keys[i]);
+                return row;
+            },
+            [&](QWidget* row, qsizetype i) {
+                set << keys[i];
+                EXPECT_EQ(row->objectName(), keys[i]);
+            });
+    };
+    // The layout's widgets in order, "rule" for a hairline.
+    const auto order = [&] {
+        QStringList out;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* widget = layout->itemAt(i)->widget();
+            out << (qobject_cast<Separator*>(widget) ? u"rule"_s : widget->objectName());
+        }
+        return out;
+    };
+
+    apply({u"a"_s, u"b"_s, u"c"_s});
+    EXPECT_EQ(made, (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    EXPECT_EQ(order(), (QStringList{u"header"_s, u"a"_s, u"rule"_s, u"b"_s, u"rule"_s, u"c"_s, u"rule"_s}));
+    for (const Separator* rule : rows->separators())
+        EXPECT_EQ(rule->insetLeading(), 12);
+
+    // The same order: every row is set again, none made, the layout left as it is.
+    QLayoutItem* firstRow = layout->itemAt(1);
+    apply({u"a"_s, u"b"_s, u"c"_s});
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(set, (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    EXPECT_EQ(layout->itemAt(1), firstRow);
+
+    // c moves first, b leaves, d arrives.
+    QPointer<QWidget> leaving = rows->rows()[1];
+    apply({u"c"_s, u"a"_s, u"d"_s});
+    EXPECT_EQ(made, (QStringList{u"d"_s}));
+    EXPECT_EQ(set, (QStringList{u"c"_s, u"a"_s}));
+    EXPECT_TRUE(leaving.isNull());
+    EXPECT_EQ(rows->keys(), (QList<QString>{u"c"_s, u"a"_s, u"d"_s}));
+    EXPECT_EQ(order(), (QStringList{u"header"_s, u"c"_s, u"rule"_s, u"a"_s, u"rule"_s, u"d"_s, u"rule"_s}));
+
+    // None left: the layout holds what it held before the rows.
+    apply({});
+    EXPECT_EQ(order(), (QStringList{u"header"_s}));
+    EXPECT_TRUE(rows->rows().isEmpty());
+    EXPECT_TRUE(rows->separators().isEmpty());
 }
 
 TEST(ModeBlocks, LiveSectionHasDotCountRowsAndHairlinesBetweenRows)
