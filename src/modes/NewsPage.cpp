@@ -6,11 +6,7 @@
 #include "SectionHeader.h"
 #include "detail/NewsStore.h"
 #include "feed/MatchStore.h"
-#include "platform/Fonts.h"
 #include "ui/NewsRowView.h"
-#include "ui/Paint.h"
-#include "ui/TextLabel.h"
-#include "ui/Theme.h"
 
 #include <QBoxLayout>
 
@@ -25,15 +21,6 @@ const QString kEmptySubtitle = QStringLiteral("该赛事暂无新闻");
 NewsPage::NewsPage(MatchStore& store, NewsStore& news, QWidget* parent)
     : DetailModePage(store, {&news}, parent), m_news(news)
 {
-    QVBoxLayout* layout = makeColumn();
-    m_loading = new LoadingBlock(QStringLiteral("正在获取资讯…"));
-    m_empty = new ModeEmpty(kIcon, kEmptyTitle, kEmptySubtitle);
-
-    m_list = new QWidget;
-    m_list->setObjectName(QStringLiteral("news.list"));
-    auto* column = new QVBoxLayout(m_list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     m_header = new SectionHeader(QStringLiteral("资讯"));
     m_header->setReloadAction([&news] { news.reload(); });
     auto* rows = new QWidget;
@@ -43,18 +30,8 @@ NewsPage::NewsPage(MatchStore& store, NewsStore& news, QWidget* parent)
     rowsLayout->setSpacing(0);
     // Every row with a full-width rule under it.
     m_rows = new KeyedRows(rowsLayout, 0, KeyedRows::Rules::underEach);
-    m_note = new TextLabel(QString(), Fonts::ui(8, Fonts::Weight::medium),
-                           Paint::withOpacity(Theme::warning(), 0.8));
-    m_note->setObjectName(QStringLiteral("errorNote"));
-    m_note->setWordWrap(true);
-    m_note->setContentsMargins(0, 8, 0, 0);
-    column->addWidget(m_header);
-    column->addWidget(rows);
-    column->addWidget(m_note);
-
-    layout->addWidget(m_loading);
-    layout->addWidget(m_empty);
-    layout->addWidget(m_list);
+    makeParts(new LoadingBlock(QStringLiteral("正在获取资讯…")),
+              new ModeEmpty(kIcon, kEmptyTitle, kEmptySubtitle), QStringLiteral("news.list"), m_header, rows);
     refresh();
 }
 
@@ -70,7 +47,7 @@ void NewsPage::readStore()
         m_state = State::list;
 
     if (m_state == State::empty)
-        m_empty->setContent(kIcon, kEmptyTitle, message.value_or(kEmptySubtitle));
+        emptyState()->setContent(kIcon, kEmptyTitle, message.value_or(kEmptySubtitle));
     if (m_state == State::list) {
         const std::optional<Competition> selected = m_store.selectedCompetition();
         m_header->setDetail(selected ? selected->name : QStringLiteral("默认赛事"));
@@ -87,12 +64,9 @@ void NewsPage::readStore()
             },
             [&](QWidget* row, qsizetype i) { static_cast<NewsRowView*>(row)->setArticle(articles[i], now); });
 
-        m_note->setText(message.value_or(QString()));
-        m_note->setVisible(message.has_value());
+        setNote(message);
     }
-    m_loading->setVisible(m_state == State::loading);
-    m_empty->setVisible(m_state == State::empty);
-    m_list->setVisible(m_state == State::list);
+    showState(m_state);
 }
 
 void NewsPage::setLoader(ImageLoader* loader)

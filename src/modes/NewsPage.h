@@ -5,13 +5,10 @@
 
 class ImageLoader;
 class KeyedRows;
-class LoadingBlock;
-class ModeEmpty;
 class NewsRowView;
 class NewsStore;
 class SectionHeader;
 class Separator;
-class TextLabel;
 
 // The news mode ("资讯"): the articles of the selected competition, or of every visible one.
 // Exactly one of: the loading block (loading and no article yet), the empty state, or the list
@@ -29,13 +26,10 @@ public:
     NewsPage(MatchStore& store, NewsStore& news, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
-    LoadingBlock* loadingBlock() const { return m_loading; }
-    ModeEmpty* emptyState() const { return m_empty; }
-    QWidget* listView() const { return m_list; }
+    QWidget* listView() const { return contentView(); }
     SectionHeader* header() const { return m_header; }
     QList<NewsRowView*> rows() const;
     QList<Separator*> separators() const;
-    TextLabel* errorNote() const { return m_note; }
 
     // The loader the rows ask for thumbnails (tests); the shared one otherwise.
     void setLoader(ImageLoader* loader);
@@ -46,11 +40,7 @@ protected:
 private:
     NewsStore& m_news;
     State m_state = State::empty;
-    LoadingBlock* m_loading;
-    ModeEmpty* m_empty;
-    QWidget* m_list;
     SectionHeader* m_header;
     KeyedRows* m_rows;
-    TextLabel* m_note;
     ImageLoader* m_loader = nullptr;
 };

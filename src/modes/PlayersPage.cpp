@@ -11,7 +11,6 @@
 #include "detail/StandingsStore.h"
 #include "feed/MatchStore.h"
 #include "platform/Fonts.h"
-#include "ui/Paint.h"
 #include "ui/StandingsTeamMap.h"
 #include "ui/TextLabel.h"
 #include "ui/Theme.h"
@@ -32,17 +31,6 @@ PlayersPage::PlayersPage(MatchStore& store, StandingsStore& standings, PlayerLea
       m_board(board)
 {
     follow(&board, &PlayerBoard::categoryChanged);
-    QVBoxLayout* layout = makeColumn();
-
-    m_loading = new LoadingBlock(QStringLiteral("正在获取球员数据…"),
-                                 QStringLiteral("首次加载需要获取球员资料，请稍候"));
-    m_empty = new ModeEmpty(kIcon, kEmptyTitle, kEmptySubtitle);
-
-    m_boardView = new QWidget;
-    m_boardView->setObjectName(QStringLiteral("players.board"));
-    auto* column = new QVBoxLayout(m_boardView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
 
     // The header row of every section, with the board menu in the title's place.
     auto* header = new QWidget;
@@ -62,18 +50,10 @@ PlayersPage::PlayersPage(MatchStore& store, StandingsStore& standings, PlayerLea
     row->addWidget(m_reload, 0, Qt::AlignVCenter);
 
     m_table = new PlayersTable;
-    m_note = new TextLabel(QString(), Fonts::ui(8, Fonts::Weight::medium),
-                           Paint::withOpacity(Theme::warning(), 0.8));
-    m_note->setObjectName(QStringLiteral("errorNote"));
-    m_note->setWordWrap(true);
-    m_note->setContentsMargins(0, 8, 0, 0);
-    column->addWidget(header);
-    column->addWidget(m_table);
-    column->addWidget(m_note);
-
-    layout->addWidget(m_loading);
-    layout->addWidget(m_empty);
-    layout->addWidget(m_boardView);
+    makeParts(new LoadingBlock(QStringLiteral("正在获取球员数据…"),
+                               QStringLiteral("首次加载需要获取球员资料，请稍候")),
+              new ModeEmpty(kIcon, kEmptyTitle, kEmptySubtitle), QStringLiteral("players.board"), header,
+              m_table);
     refresh();
 }
 
@@ -95,7 +75,7 @@ void PlayersPage::readStore()
         m_state = State::empty;
 
     if (m_state == State::empty)
-        m_empty->setContent(kIcon, kEmptyTitle, message.value_or(kEmptySubtitle));
+        emptyState()->setContent(kIcon, kEmptyTitle, message.value_or(kEmptySubtitle));
     if (m_state == State::board) {
         m_menu->setCategory(category);
         const std::optional<QString> competition = ModeTexts::competitionSeasonText(m_store);
@@ -105,10 +85,7 @@ void PlayersPage::readStore()
         const QHash<QString, StandingRow> teams = standingsTeamMap(m_standings.groups());
         m_table->setBoard(
             *board, category, [this](const QString& id) { return m_players.profile(id); }, teams);
-        m_note->setText(message.value_or(QString()));
-        m_note->setVisible(message.has_value());
+        setNote(message);
     }
-    m_loading->setVisible(m_state == State::loading);
-    m_empty->setVisible(m_state == State::empty);
-    m_boardView->setVisible(m_state == State::board);
+    showState(m_state);
 }

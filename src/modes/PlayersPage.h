@@ -3,8 +3,6 @@
 
 class BoardMenu;
 class ImageLoader;
-class LoadingBlock;
-class ModeEmpty;
 class PlayerBoard;
 class PlayerLeadersStore;
 class PlayersTable;
@@ -29,14 +27,11 @@ public:
                 QWidget* parent = nullptr);
 
     State state() const { return m_state; }
-    LoadingBlock* loadingBlock() const { return m_loading; }
-    ModeEmpty* emptyState() const { return m_empty; }
-    QWidget* boardView() const { return m_boardView; }
+    QWidget* boardView() const { return contentView(); }
     BoardMenu* boardMenu() const { return m_menu; }
     TextLabel* competitionLabel() const { return m_competition; }
     ReloadButton* reloadButton() const { return m_reload; }
     PlayersTable* table() const { return m_table; }
-    TextLabel* errorNote() const { return m_note; }
 
     // The loader the rows ask for club logos (tests); the shared one otherwise.
     void setLoader(ImageLoader* loader);
@@ -49,12 +44,8 @@ private:
     PlayerLeadersStore& m_players;
     PlayerBoard& m_board;
     State m_state = State::empty;
-    LoadingBlock* m_loading;
-    ModeEmpty* m_empty;
-    QWidget* m_boardView;
     BoardMenu* m_menu;
     TextLabel* m_competition;
     ReloadButton* m_reload;
     PlayersTable* m_table;
-    TextLabel* m_note;
 };

@@ -2,12 +2,9 @@
 #include "DetailModePage.h"
 
 class GroupedTables;
-class LoadingBlock;
 class MatchStore;
-class ModeEmpty;
 class SectionHeader;
 class StandingsStore;
-class TextLabel;
 
 // The standings ("排名"): the league table, or a table per group under the group titles, of
 // the selected competition's season. While the store loads with nothing to show, a spinner
@@ -25,12 +22,9 @@ public:
     // Positions drawn in the accent colour: 4 for one table, 2 when there are groups.
     static int highlightLimit(qsizetype groupCount);
 
-    LoadingBlock* loadingBlock() const { return m_loading; }
-    ModeEmpty* emptyState() const { return m_empty; }
-    QWidget* tablesView() const { return m_tables; }
+    QWidget* tablesView() const { return contentView(); }
     SectionHeader* header() const { return m_header; }
     GroupedTables* groups() const { return m_groups; }
-    TextLabel* errorNote() const { return m_note; }
 
 protected:
     void readStore() override;
@@ -38,10 +32,6 @@ protected:
 private:
     StandingsStore& m_standings;
     State m_state = State::loading;
-    LoadingBlock* m_loading;
-    ModeEmpty* m_empty;
-    QWidget* m_tables;
     SectionHeader* m_header;
     GroupedTables* m_groups;
-    TextLabel* m_note;
 };

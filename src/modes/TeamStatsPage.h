@@ -5,13 +5,10 @@
 #include <optional>
 
 class GroupedTables;
-class LoadingBlock;
 class MatchStore;
-class ModeEmpty;
 class SectionHeader;
 class StandingsStore;
 class TeamStatsStore;
-class TextLabel;
 
 // The team statistics ("球队"): per club of the standings, expected goals and against, goals
 // minus expected goals, shots, shots on target and possession. The clubs, their order and
@@ -34,12 +31,9 @@ public:
     static QString emptySubtitle(const std::optional<QString>& statsMessage,
                                  const std::optional<QString>& standingsMessage);
 
-    LoadingBlock* loadingBlock() const { return m_loading; }
-    ModeEmpty* emptyState() const { return m_empty; }
-    QWidget* tablesView() const { return m_tables; }
+    QWidget* tablesView() const { return contentView(); }
     SectionHeader* header() const { return m_header; }
     GroupedTables* groups() const { return m_groups; }
-    TextLabel* errorNote() const { return m_note; }
 
 protected:
     void readStore() override;
@@ -48,10 +42,6 @@ private:
     TeamStatsStore& m_teamStats;
     StandingsStore& m_standings;
     State m_state = State::loading;
-    LoadingBlock* m_loading;
-    ModeEmpty* m_empty;
-    QWidget* m_tables;
     SectionHeader* m_header;
     GroupedTables* m_groups;
-    TextLabel* m_note;
 };
