@@ -4,7 +4,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
 #include <QTimeZone>
+#include <QWidget>
+#include <cstdio>
 
 namespace BenchSupport {
 
@@ -49,6 +54,62 @@ void Recorder::ReportRuns(const std::vector<Run>& runs)
                 run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+QByteArray recording(const QString& relative)
+{
+    const QString espn = espnFixturesDir();
+    QFile file(espn + QLatin1Char('/') + relative);
+    if (espn.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QImage paintWidget(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+void plainTextLines(benchmark::State& state, const QStringList& lines, const QSize& size)
+{
+    const double step = double(size.height()) / double(lines.size());
+    QFont font;
+    font.setPixelSize(12);
+    for (auto _ : state) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(QRectF(0, double(i) * step, size.width(), step),
+                             Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        painter.end();
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+bool runBenchmarks(int& argc, char** argv, Recorder& recorder)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    return true;
+}
+
+void printRatio(const Recorder& recorder, const std::string& name, const std::string& baseline,
+                const std::string& shown, int decimals)
+{
+    const auto found = recorder.times.find(name);
+    const auto base = recorder.times.find(baseline);
+    if (found != recorder.times.end() && base != recorder.times.end() && base->second > 0)
+        std::printf("time: %s / %s = %.*f\n", name.c_str(), (shown.empty() ? baseline : shown).c_str(),
+                    decimals, found->second / base->second);
 }
 
 } // namespace BenchSupport

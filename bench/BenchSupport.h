@@ -1,13 +1,20 @@
 #pragma once
 // Pieces shared by the benchmarks: the recorded responses, generated matches, and a reporter
-// that keeps the times for the ratios printed after the run.
+// that keeps the times for the ratios printed after the run; for the painted lists and pages,
+// painting a widget and the plain text lines they are measured against.
 #include "model/Match.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace BenchSupport {
 
@@ -27,5 +34,24 @@ public:
 
     std::map<std::string, double> times;
 };
+
+// A recorded response below the recordings folder ("scoreboard/….json"); empty when missing.
+QByteArray recording(const QString& relative);
+
+// The widget drawn over black into an image of its size.
+QImage paintWidget(QWidget& widget);
+
+// The baseline of the painted lists: on every iteration, `lines` in a plain 12 pixel font, one
+// per equal band from the top, drawn in white into a black image of `size`.
+void plainTextLines(benchmark::State& state, const QStringList& lines, const QSize& size);
+
+// Runs the benchmarks the command line chooses, reporting to `recorder`; false for arguments it
+// does not know.
+bool runBenchmarks(int& argc, char** argv, Recorder& recorder);
+
+// Prints "time: <name> / <shown> = <ratio>" when both were measured (not filtered out); `shown`
+// names the baseline, by its own name when empty.
+void printRatio(const Recorder& recorder, const std::string& name, const std::string& baseline,
+                const std::string& shown = {}, int decimals = 2);
 
 } // namespace BenchSupport

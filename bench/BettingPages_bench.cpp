@@ -11,9 +11,7 @@
 #include "modes/OddsPage.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -44,13 +42,10 @@ Ground& ground()
 bool fillStore()
 {
     Ground& g = ground();
-    QFile file(
-        BenchSupport::espnFixturesDir() +
-        QStringLiteral(
-            "/scoreboard/fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    Result<QList<Match>> parsed = ESPNClient::parse(file.readAll(), QStringLiteral("fifa.world"));
+    Result<QList<Match>> parsed = ESPNClient::parse(
+        BenchSupport::recording(QStringLiteral(
+            "scoreboard/fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json")),
+        QStringLiteral("fifa.world"));
     if (!parsed.ok())
         return false;
     QList<Match> withLines;
@@ -94,14 +89,6 @@ std::unique_ptr<OddsPage> buildPage(const QString& selection)
     return page;
 }
 
-QImage paint(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 const QString kOwn = QStringLiteral("fifa.world");
 const QString kOther = QStringLiteral("eng.1"); // no matches: the World Cup's lines stand in
 
@@ -109,7 +96,7 @@ void BM_BuildAndPaintFullOddsPage(benchmark::State& state)
 {
     for (auto _ : state) {
         std::unique_ptr<OddsPage> page = buildPage(kOwn);
-        QImage image = paint(*page);
+        QImage image = BenchSupport::paintWidget(*page);
         benchmark::DoNotOptimize(image);
     }
     state.counters["cards"] = double(ground().ownCards);
@@ -120,7 +107,7 @@ void BM_BuildAndPaintOtherLinesPage(benchmark::State& state)
 {
     for (auto _ : state) {
         std::unique_ptr<OddsPage> page = buildPage(kOther);
-        QImage image = paint(*page);
+        QImage image = BenchSupport::paintWidget(*page);
         benchmark::DoNotOptimize(image);
     }
     state.counters["cards"] = double(ground().otherCards);
@@ -130,9 +117,9 @@ BENCHMARK(BM_BuildAndPaintOtherLinesPage)->Unit(benchmark::kMillisecond);
 void BM_PaintBuiltFullOddsPage(benchmark::State& state)
 {
     std::unique_ptr<OddsPage> page = buildPage(kOwn);
-    paint(*page);
+    BenchSupport::paintWidget(*page);
     for (auto _ : state) {
-        QImage image = paint(*page);
+        QImage image = BenchSupport::paintWidget(*page);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -175,23 +162,8 @@ void BM_PlainTextLines(benchmark::State& state)
     ground().store->setSelectedID(kOwn);
     for (const Match& m : ground().store->oddsMatches())
         lines << m.home + QStringLiteral(" - ") + m.away;
-    const QSize size = pageSize();
-    const double step = double(size.height()) / double(lines.size());
-    QFont font;
-    font.setPixelSize(12);
     state.counters["lines"] = double(lines.size());
-    for (auto _ : state) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            painter.drawText(QRectF(0, double(i) * step, size.width(), step),
-                             Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-        painter.end();
-        benchmark::DoNotOptimize(image);
-    }
+    BenchSupport::plainTextLines(state, lines, pageSize());
 }
 BENCHMARK(BM_PlainTextLines)->Unit(benchmark::kMillisecond);
 
@@ -217,22 +189,13 @@ int main(int argc, char** argv)
                 static_cast<long long>(ground().ownCards), pageSize().width(), pageSize().height(),
                 static_cast<long long>(ground().otherCards));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BenchSupport::Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
+    if (!BenchSupport::runBenchmarks(argc, argv, recorder))
+        return 1;
 
-    const auto text = recorder.times.find("BM_PlainTextLines");
-    if (text == recorder.times.end() || text->second <= 0)
-        return 0; // filtered out
     for (const char* name :
          {"BM_BuildAndPaintFullOddsPage", "BM_BuildAndPaintOtherLinesPage", "BM_PaintBuiltFullOddsPage",
-          "BM_ClockTickOverFullOddsPage", "BM_ClockTickOverOtherLinesPage"}) {
-        const auto found = recorder.times.find(name);
-        if (found != recorder.times.end())
-            std::printf("time: %s / plain text lines = %.3f\n", name, found->second / text->second);
-    }
+          "BM_ClockTickOverFullOddsPage", "BM_ClockTickOverOtherLinesPage"})
+        BenchSupport::printRatio(recorder, name, "BM_PlainTextLines", "plain text lines", 3);
     return 0;
 }

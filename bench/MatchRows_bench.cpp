@@ -13,9 +13,7 @@
 #include "ui/MatchRow.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,19 +23,11 @@ namespace {
 
 constexpr double kWidth = 303; // the content column of the widget
 
-QByteArray recording(const QString& name)
-{
-    const QString espn = BenchSupport::espnFixturesDir();
-    QFile file(espn + QStringLiteral("/scoreboard/") + name);
-    if (espn.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 QList<Match> matchesOf(const QString& name, const QString& leagueID, const QString& state)
 {
     QList<Match> out;
-    Result<QList<Match>> parsed = ESPNClient::parse(recording(name), leagueID);
+    Result<QList<Match>> parsed =
+        ESPNClient::parse(BenchSupport::recording(QStringLiteral("scoreboard/") + name), leagueID);
     if (!parsed.ok())
         return out;
     for (Match m : parsed.value()) {
@@ -108,14 +98,6 @@ Page buildPage(double now)
     return page;
 }
 
-QImage paint(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 QSize& pageSize()
 {
     static QSize size;
@@ -126,7 +108,7 @@ void BM_BuildAndPaintSchedule(benchmark::State& state)
 {
     for (auto _ : state) {
         Page page = buildPage(schedule().now);
-        QImage image = paint(*page.widget);
+        QImage image = BenchSupport::paintWidget(*page.widget);
         benchmark::DoNotOptimize(image);
     }
     state.counters["rows"] = double(schedule().rows());
@@ -136,9 +118,9 @@ BENCHMARK(BM_BuildAndPaintSchedule)->Unit(benchmark::kMillisecond);
 void BM_PaintBuiltSchedule(benchmark::State& state)
 {
     Page page = buildPage(schedule().now);
-    paint(*page.widget);
+    BenchSupport::paintWidget(*page.widget);
     for (auto _ : state) {
-        QImage image = paint(*page.widget);
+        QImage image = BenchSupport::paintWidget(*page.widget);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -165,22 +147,7 @@ void BM_PlainTextLines(benchmark::State& state)
         for (const Match& m : *list)
             lines << m.home + QStringLiteral(" - ") + m.away;
     }
-    const QSize size = pageSize();
-    const double step = double(size.height()) / double(lines.size());
-    QFont font;
-    font.setPixelSize(12);
-    for (auto _ : state) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            painter.drawText(QRectF(0, i * step, size.width(), step), Qt::AlignLeft | Qt::AlignVCenter,
-                             lines[i]);
-        painter.end();
-        benchmark::DoNotOptimize(image);
-    }
+    BenchSupport::plainTextLines(state, lines, pageSize());
 }
 BENCHMARK(BM_PlainTextLines)->Unit(benchmark::kMillisecond);
 
@@ -200,21 +167,12 @@ int main(int argc, char** argv)
                 static_cast<long long>(schedule().rows()), static_cast<long long>(schedule().live.size()),
                 pageSize().width(), pageSize().height());
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BenchSupport::Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
+    if (!BenchSupport::runBenchmarks(argc, argv, recorder))
+        return 1;
 
-    const auto text = recorder.times.find("BM_PlainTextLines");
-    if (text == recorder.times.end() || text->second <= 0)
-        return 0; // filtered out
     for (const char* name :
-         {"BM_BuildAndPaintSchedule", "BM_PaintBuiltSchedule", "BM_ClockTickOverBuiltSchedule"}) {
-        const auto found = recorder.times.find(name);
-        if (found != recorder.times.end())
-            std::printf("time: %s / plain text lines = %.2f\n", name, found->second / text->second);
-    }
+         {"BM_BuildAndPaintSchedule", "BM_PaintBuiltSchedule", "BM_ClockTickOverBuiltSchedule"})
+        BenchSupport::printRatio(recorder, name, "BM_PlainTextLines", "plain text lines");
     return 0;
 }

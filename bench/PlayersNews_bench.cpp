@@ -12,9 +12,7 @@
 #include "ui/StandingsTeamMap.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -24,15 +22,6 @@ namespace {
 
 constexpr double kWidth = 303;      // the content column of the widget
 constexpr double kNow = 1748786400; // 2025-06-01 14:00 UTC, shortly after the news recording
-
-QByteArray recording(const QString& relative)
-{
-    const QString espn = BenchSupport::espnFixturesDir();
-    QFile file(espn + QLatin1Char('/') + relative);
-    if (espn.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 struct Data {
     PlayerLeaderCategory board;
@@ -51,7 +40,8 @@ bool loadData()
 {
     Data& d = data();
     Result<QList<StandingGroup>> groups = StandingsClient::parse(
-        recording(QStringLiteral("standings/eng.1_2024-25_standings_final.json")), QStringLiteral("eng.1"));
+        BenchSupport::recording(QStringLiteral("standings/eng.1_2024-25_standings_final.json")),
+        QStringLiteral("eng.1"));
     if (!groups.ok())
         return false;
     // Nothing is fetched: club logos draw their coloured initials.
@@ -79,7 +69,7 @@ bool loadData()
     }
 
     Result<QList<NewsArticle>> news = NewsClient::parse(
-        recording(QStringLiteral("news/eng.1_2025-06-01_news.json")), QStringLiteral("eng.1"));
+        BenchSupport::recording(QStringLiteral("news/eng.1_2025-06-01_news.json")), QStringLiteral("eng.1"));
     if (!news.ok() || news.value().isEmpty())
         return false;
     // Five copies of the recorded list, each an hour older than the one before: 30 articles.
@@ -132,14 +122,6 @@ NewsList buildNews(double now)
     return list;
 }
 
-QImage paint(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 struct Sizes {
     QSize board;
     QSize news;
@@ -155,7 +137,7 @@ void BM_BuildAndPaintBoard(benchmark::State& state)
 {
     for (auto _ : state) {
         std::unique_ptr<PlayersTable> table = buildBoard();
-        QImage image = paint(*table);
+        QImage image = BenchSupport::paintWidget(*table);
         benchmark::DoNotOptimize(image);
     }
     state.counters["rows"] = double(data().board.entries.size());
@@ -166,7 +148,7 @@ void BM_BuildAndPaintNews(benchmark::State& state)
 {
     for (auto _ : state) {
         NewsList list = buildNews(kNow);
-        QImage image = paint(*list.widget);
+        QImage image = BenchSupport::paintWidget(*list.widget);
         benchmark::DoNotOptimize(image);
     }
     state.counters["rows"] = double(data().articles.size());
@@ -176,9 +158,9 @@ BENCHMARK(BM_BuildAndPaintNews)->Unit(benchmark::kMillisecond);
 void BM_PaintBuiltBoard(benchmark::State& state)
 {
     std::unique_ptr<PlayersTable> table = buildBoard();
-    paint(*table);
+    BenchSupport::paintWidget(*table);
     for (auto _ : state) {
-        QImage image = paint(*table);
+        QImage image = BenchSupport::paintWidget(*table);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -187,9 +169,9 @@ BENCHMARK(BM_PaintBuiltBoard)->Unit(benchmark::kMillisecond);
 void BM_PaintBuiltNews(benchmark::State& state)
 {
     NewsList list = buildNews(kNow);
-    paint(*list.widget);
+    BenchSupport::paintWidget(*list.widget);
     for (auto _ : state) {
-        QImage image = paint(*list.widget);
+        QImage image = BenchSupport::paintWidget(*list.widget);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -209,32 +191,13 @@ void BM_ClockTickOverBuiltNews(benchmark::State& state)
 BENCHMARK(BM_ClockTickOverBuiltNews)->Unit(benchmark::kMicrosecond);
 
 // The baselines: one plain text line per row into an image of the list's size.
-void plainLines(benchmark::State& state, const QStringList& lines, const QSize& size)
-{
-    const double step = double(size.height()) / double(lines.size());
-    QFont font;
-    font.setPixelSize(12);
-    for (auto _ : state) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            painter.drawText(QRectF(0, i * step, size.width(), step), Qt::AlignLeft | Qt::AlignVCenter,
-                             lines[i]);
-        painter.end();
-        benchmark::DoNotOptimize(image);
-    }
-}
-
 void BM_PlainTextLinesBoard(benchmark::State& state)
 {
     QStringList lines;
     for (const PlayerLeaderEntry& e : data().board.entries)
         lines << profileOf(e.id).value_or(PlayerProfile{}).name + QStringLiteral(" ") +
                      QString::number(e.matches);
-    plainLines(state, lines, sizes().board);
+    BenchSupport::plainTextLines(state, lines, sizes().board);
 }
 BENCHMARK(BM_PlainTextLinesBoard)->Unit(benchmark::kMillisecond);
 
@@ -243,7 +206,7 @@ void BM_PlainTextLinesNews(benchmark::State& state)
     QStringList lines;
     for (const NewsArticle& a : data().articles)
         lines << a.headline;
-    plainLines(state, lines, sizes().news);
+    BenchSupport::plainTextLines(state, lines, sizes().news);
 }
 BENCHMARK(BM_PlainTextLinesNews)->Unit(benchmark::kMillisecond);
 
@@ -263,23 +226,14 @@ int main(int argc, char** argv)
     std::printf("board: 25 rows, %dx%d; news: 30 rows, %dx%d\n", sizes().board.width(),
                 sizes().board.height(), sizes().news.width(), sizes().news.height());
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BenchSupport::Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
+    if (!BenchSupport::runBenchmarks(argc, argv, recorder))
+        return 1;
 
-    const auto ratio = [&](const char* name, const char* baseline) {
-        const auto found = recorder.times.find(name);
-        const auto base = recorder.times.find(baseline);
-        if (found != recorder.times.end() && base != recorder.times.end() && base->second > 0)
-            std::printf("time: %s / %s = %.2f\n", name, baseline, found->second / base->second);
-    };
-    ratio("BM_BuildAndPaintBoard", "BM_PlainTextLinesBoard");
-    ratio("BM_PaintBuiltBoard", "BM_PlainTextLinesBoard");
-    ratio("BM_BuildAndPaintNews", "BM_PlainTextLinesNews");
-    ratio("BM_PaintBuiltNews", "BM_PlainTextLinesNews");
-    ratio("BM_ClockTickOverBuiltNews", "BM_PlainTextLinesNews");
+    BenchSupport::printRatio(recorder, "BM_BuildAndPaintBoard", "BM_PlainTextLinesBoard");
+    BenchSupport::printRatio(recorder, "BM_PaintBuiltBoard", "BM_PlainTextLinesBoard");
+    BenchSupport::printRatio(recorder, "BM_BuildAndPaintNews", "BM_PlainTextLinesNews");
+    BenchSupport::printRatio(recorder, "BM_PaintBuiltNews", "BM_PlainTextLinesNews");
+    BenchSupport::printRatio(recorder, "BM_ClockTickOverBuiltNews", "BM_PlainTextLinesNews");
     return 0;
 }

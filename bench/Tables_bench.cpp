@@ -11,9 +11,7 @@
 #include "ui/StatsRowView.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -40,12 +38,10 @@ Tables& tables()
 
 bool loadTables()
 {
-    const QString espn = BenchSupport::espnFixturesDir();
-    QFile file(espn + QStringLiteral("/standings/uefa.champions_2024-25_standings_league-phase.json"));
-    if (espn.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
     const Result<QList<StandingGroup>> parsed =
-        StandingsClient::parse(file.readAll(), QStringLiteral("uefa.champions"));
+        StandingsClient::parse(BenchSupport::recording(QStringLiteral(
+                                   "standings/uefa.champions_2024-25_standings_league-phase.json")),
+                               QStringLiteral("uefa.champions"));
     if (!parsed.ok() || parsed.value().isEmpty())
         return false;
     Tables& t = tables();
@@ -88,19 +84,11 @@ std::unique_ptr<StatsTable> buildStats()
     return table;
 }
 
-QImage paint(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 void BM_BuildAndPaintStandings(benchmark::State& state)
 {
     for (auto _ : state) {
         auto table = buildStandings();
-        QImage image = paint(*table);
+        QImage image = BenchSupport::paintWidget(*table);
         benchmark::DoNotOptimize(image);
     }
     state.counters["rows"] = double(tables().rows.size());
@@ -111,7 +99,7 @@ void BM_BuildAndPaintStats(benchmark::State& state)
 {
     for (auto _ : state) {
         auto table = buildStats();
-        QImage image = paint(*table);
+        QImage image = BenchSupport::paintWidget(*table);
         benchmark::DoNotOptimize(image);
     }
     state.counters["rows"] = double(tables().rows.size());
@@ -121,9 +109,9 @@ BENCHMARK(BM_BuildAndPaintStats)->Unit(benchmark::kMillisecond);
 void BM_PaintBuiltStandings(benchmark::State& state)
 {
     auto table = buildStandings();
-    paint(*table);
+    BenchSupport::paintWidget(*table);
     for (auto _ : state) {
-        QImage image = paint(*table);
+        QImage image = BenchSupport::paintWidget(*table);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -132,9 +120,9 @@ BENCHMARK(BM_PaintBuiltStandings)->Unit(benchmark::kMillisecond);
 void BM_PaintBuiltStats(benchmark::State& state)
 {
     auto table = buildStats();
-    paint(*table);
+    BenchSupport::paintWidget(*table);
     for (auto _ : state) {
-        QImage image = paint(*table);
+        QImage image = BenchSupport::paintWidget(*table);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -169,7 +157,7 @@ void BM_ScrollStepStandings(benchmark::State& state)
     for (auto _ : state) {
         position = position + 24 > bar->maximum() ? 0 : position + 24;
         bar->setValue(position);
-        QImage image = paint(*area.viewport());
+        QImage image = BenchSupport::paintWidget(*area.viewport());
         benchmark::DoNotOptimize(image);
     }
 }
@@ -184,21 +172,7 @@ void plainLines(benchmark::State& state, QSize size, qsizetype count)
         lines << QString::number(row.rank) + QLatin1Char(' ') + row.team + QLatin1Char(' ') +
                      QString::number(row.points);
     }
-    const double step = double(size.height()) / double(lines.size());
-    QFont font;
-    font.setPixelSize(12);
-    for (auto _ : state) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            painter.drawText(QRectF(0, double(i) * step, size.width(), step),
-                             Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-        painter.end();
-        benchmark::DoNotOptimize(image);
-    }
+    BenchSupport::plainTextLines(state, lines, size);
 }
 
 void BM_PlainTextLinesStandingsSize(benchmark::State& state)
@@ -238,24 +212,15 @@ int main(int argc, char** argv)
                 static_cast<long long>(tables().rows.size()), tables().standingsSize.width(),
                 tables().standingsSize.height(), tables().statsSize.width(), tables().statsSize.height());
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BenchSupport::Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
+    if (!BenchSupport::runBenchmarks(argc, argv, recorder))
+        return 1;
 
-    const auto ratio = [&](const char* name, const char* baseline) {
-        const auto found = recorder.times.find(name);
-        const auto base = recorder.times.find(baseline);
-        if (found != recorder.times.end() && base != recorder.times.end() && base->second > 0)
-            std::printf("time: %s / %s = %.2f\n", name, baseline, found->second / base->second);
-    };
-    ratio("BM_BuildAndPaintStandings", "BM_PlainTextLinesStandingsSize");
-    ratio("BM_PaintBuiltStandings", "BM_PlainTextLinesStandingsSize");
-    ratio("BM_BuildAndPaintStats", "BM_PlainTextLinesStatsSize");
-    ratio("BM_PaintBuiltStats", "BM_PlainTextLinesStatsSize");
-    ratio("BM_SameDataAgain", "BM_PlainTextLinesStandingsSize");
-    ratio("BM_ScrollStepStandings", "BM_PlainTextLinesViewport");
+    BenchSupport::printRatio(recorder, "BM_BuildAndPaintStandings", "BM_PlainTextLinesStandingsSize");
+    BenchSupport::printRatio(recorder, "BM_PaintBuiltStandings", "BM_PlainTextLinesStandingsSize");
+    BenchSupport::printRatio(recorder, "BM_BuildAndPaintStats", "BM_PlainTextLinesStatsSize");
+    BenchSupport::printRatio(recorder, "BM_PaintBuiltStats", "BM_PlainTextLinesStatsSize");
+    BenchSupport::printRatio(recorder, "BM_SameDataAgain", "BM_PlainTextLinesStandingsSize");
+    BenchSupport::printRatio(recorder, "BM_ScrollStepStandings", "BM_PlainTextLinesViewport");
     return 0;
 }
