@@ -1,5 +1,7 @@
 // The news mode over a real news store fed by the fake server with the recorded eng.1 news
 // list, on a clock set shortly after the recording.
+#include "PageWindow.h"
+#include "detail/DetailTesting.h"
 #include "detail/NewsStore.h"
 #include "detail/PlayerLeadersStore.h"
 #include "detail/StandingsStore.h"
@@ -26,6 +28,8 @@
 #include <QVBoxLayout>
 
 using namespace MainViewTesting;
+using DetailTesting::finish;
+using DetailTesting::Running;
 using namespace Qt::Literals::StringLiterals;
 using Response = FakeEspnServer::Response;
 
@@ -35,19 +39,6 @@ const QString kEngland = u"/apis/site/v2/sports/soccer/eng.1/news"_s;
 const QString kSpain = u"/apis/site/v2/sports/soccer/esp.1/news"_s;
 // 2025-06-01 14:00 UTC, shortly after the recording.
 constexpr double k0601 = 1748786400;
-
-QCoro::Task<> runTo(QCoro::Task<> task, std::shared_ptr<bool> done)
-{
-    co_await task;
-    *done = true;
-}
-
-bool finish(QCoro::Task<> task)
-{
-    auto done = std::make_shared<bool>(false);
-    runTo(std::move(task), done);
-    return waitUntil([&] { return *done; }, 10000);
-}
 
 QStringList ages(const QList<NewsRowView*>& rows)
 {
@@ -75,18 +66,8 @@ protected:
     {
         store = sandbox.makeStore();
         store->setSelectedID(std::move(selection));
-        window = std::make_unique<QWidget>();
-        window->resize(303, 1200);
         page = new NewsPage(*store, news);
-        // At the top of a column, as the content area holds it.
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        // The window keeps its size whatever the page asks.
-        column->setSizeConstraint(QLayout::SetNoConstraint);
-        column->addWidget(page);
-        column->addStretch(1);
-        window->show();
-        settle();
+        window = pageWindow(page, 1200);
     }
 
     int requestsTo(const QString& path) const
@@ -118,8 +99,7 @@ TEST_F(NewsPageTest, StatesInTheirOrder)
 
     // Loading with nothing to show: the shared block, no second line.
     sandbox.server.route(kEngland, Response::held(recording));
-    auto done = std::make_shared<bool>(false);
-    runTo(news.load({u"eng.1"_s}), done);
+    const Running loading(news.load({u"eng.1"_s}));
     settle();
     EXPECT_EQ(page->state(), NewsPage::State::loading);
     EXPECT_TRUE(page->loadingBlock()->isVisible());
@@ -128,7 +108,7 @@ TEST_F(NewsPageTest, StatesInTheirOrder)
     EXPECT_EQ(page->loadingBlock()->subtitle(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return sandbox.server.heldCount() == 1; }));
     sandbox.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return *done; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.finished(); }, 10000));
     settle();
     EXPECT_EQ(page->state(), NewsPage::State::list);
     EXPECT_TRUE(page->listView()->isVisible());

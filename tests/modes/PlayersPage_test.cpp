@@ -1,6 +1,8 @@
 // The players mode over real stores fed by the fake server: hand-made leader boards and athlete
 // documents (there is no recording of a leader board) with the recorded athlete document of
 // one player, and the recorded eng.1 standings for the clubs.
+#include "PageWindow.h"
+#include "detail/DetailTesting.h"
 #include "detail/NewsStore.h"
 #include "detail/PlayerLeadersStore.h"
 #include "detail/StandingsStore.h"
@@ -31,6 +33,8 @@
 #include <QVBoxLayout>
 
 using namespace MainViewTesting;
+using DetailTesting::finish;
+using DetailTesting::Running;
 using namespace Qt::Literals::StringLiterals;
 using Response = FakeEspnServer::Response;
 
@@ -112,20 +116,6 @@ QStringList texts(const QList<PlacedText>& labels)
     return out;
 }
 
-// Runs a load to its end.
-QCoro::Task<> runTo(QCoro::Task<> task, std::shared_ptr<bool> done)
-{
-    co_await task;
-    *done = true;
-}
-
-bool finish(QCoro::Task<> task)
-{
-    auto done = std::make_shared<bool>(false);
-    runTo(std::move(task), done);
-    return waitUntil([&] { return *done; }, 10000);
-}
-
 } // namespace
 
 class PlayersPageTest : public ::testing::Test {
@@ -156,18 +146,8 @@ protected:
     // The page in a window of its own, as wide as the content column.
     void makePage()
     {
-        window = std::make_unique<QWidget>();
-        window->resize(303, 1400);
         page = new PlayersPage(*store, standings, players, board);
-        // At the top of a column, as the content area holds it.
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        // The window keeps its size whatever the page asks.
-        column->setSizeConstraint(QLayout::SetNoConstraint);
-        column->addWidget(page);
-        column->addStretch(1);
-        window->show();
-        settle();
+        window = pageWindow(page, 1400);
     }
 
     void loadAll()
@@ -229,8 +209,7 @@ TEST_F(PlayersPageTest, StatesInTheirOrder)
     // Loading with no board held: the loading block, both lines.
     ASSERT_TRUE(finish(standings.load(u"eng.1"_s, 2025)));
     sandbox.server.route(kLeadersPath, Response::held(leadersDocument()));
-    auto done = std::make_shared<bool>(false);
-    runTo(players.load(u"eng.1"_s, 2025), done);
+    const Running loading(players.load(u"eng.1"_s, 2025));
     settle();
     EXPECT_EQ(page->state(), PlayersPage::State::loading);
     EXPECT_TRUE(page->loadingBlock()->isVisible());
@@ -239,7 +218,7 @@ TEST_F(PlayersPageTest, StatesInTheirOrder)
     EXPECT_EQ(page->loadingBlock()->subtitle(), u"首次加载需要获取球员资料，请稍候"_s);
     ASSERT_TRUE(waitUntil([&] { return sandbox.server.heldCount() == 1; }));
     sandbox.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return *done; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.finished(); }, 10000));
     settle();
 
     // The board: header, table, no note.

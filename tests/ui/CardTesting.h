@@ -58,4 +58,15 @@ inline Match oddsMatch()
     return m;
 }
 
+// The same match between two clubs whose names fit no card.
+inline Match longNamedMatch()
+{
+    Match m = oddsMatch();
+    m.home = QStringLiteral("The Extraordinarily Long Named Football Club of Somewhere");
+    m.homeShort = m.home;
+    m.away = QStringLiteral("Another Remarkably Long Named Athletic Club");
+    m.awayShort = m.away;
+    return m;
+}
+
 } // namespace CardTesting

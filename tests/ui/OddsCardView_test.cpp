@@ -176,11 +176,7 @@ TEST(OddsCard, AnEmptyHandicapRowTakesNoHeightButKeepsItsSpacing)
 TEST(OddsCard, ChipKeepsItsWidthAndTheNamesGiveWay)
 {
     ZoneScope zone("UTC");
-    Match m = oddsMatch();
-    m.home = QStringLiteral("The Extraordinarily Long Named Football Club of Somewhere");
-    m.homeShort = m.home;
-    m.away = QStringLiteral("Another Remarkably Long Named Athletic Club");
-    m.awayShort = m.away;
+    Match m = longNamedMatch();
     // Outside the catalogue: the raw id, however long.
     m.leagueID = QStringLiteral("conmebol.sudamericana.qualifying");
 

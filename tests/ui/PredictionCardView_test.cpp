@@ -240,11 +240,7 @@ TEST(PredictionCard, HeaderNamesLogosAndKickoff)
 TEST(PredictionCard, LongNamesGiveWayToTheKickoffWhichWrapsOnlyWhenNothingElseFits)
 {
     ZoneScope zone("UTC");
-    Match m = oddsMatch();
-    m.home = QStringLiteral("The Extraordinarily Long Named Football Club of Somewhere");
-    m.homeShort = m.home;
-    m.away = QStringLiteral("Another Remarkably Long Named Athletic Club");
-    m.awayShort = m.away;
+    Match m = longNamedMatch();
     const MatchCardHeader wide = PredictionCardView::layout(m, kColors, kNow, kWidth).header;
     EXPECT_TRUE(wide.home.text.endsWith(QChar(0x2026)));
     EXPECT_TRUE(wide.away.text.endsWith(QChar(0x2026)));
