@@ -233,11 +233,6 @@ void NewsRowView::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-void drawText(QPainter& painter, const Text& text)
-{
-    Paint::drawLine(painter, text.rect.left(), text.rect.top(), text.text, text.font, text.color);
-}
-
 // The part of the image that, scaled to cover `target` with its proportions kept, shows in it.
 QRectF coverSource(const QSizeF& image, const QSizeF& target)
 {
@@ -269,11 +264,11 @@ void NewsRowView::paintEvent(QPaintEvent*)
     }
 
     for (const Text& text : c.headline)
-        drawText(painter, text);
+        text.draw(painter);
     for (const Text& text : c.description)
-        drawText(painter, text);
-    drawText(painter, c.competition);
+        text.draw(painter);
+    c.competition.draw(painter);
     if (c.byline)
-        drawText(painter, *c.byline);
-    drawText(painter, c.age);
+        c.byline->draw(painter);
+    c.age.draw(painter);
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include "ImageWatch.h"
+#include "PlacedText.h"
 #include "detail/NewsArticle.h"
 
 #include <QAbstractButton>
-#include <QColor>
-#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -17,13 +16,7 @@ class ImageLoader;
 // is one line whose rectangle is its line box at its drawn width. Equal contents draw equal
 // pixels.
 struct NewsRowContent {
-    struct Text {
-        QString text; // as drawn: wrapped or cut to fit
-        QFont font;
-        QColor color;
-        QRectF rect;
-        friend bool operator==(const Text&, const Text&) = default;
-    };
+    using Text = PlacedText; // as drawn: wrapped or cut to fit
 
     QSizeF size;
     QRectF thumbnail;

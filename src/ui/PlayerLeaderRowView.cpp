@@ -266,15 +266,6 @@ void PlayerLeaderRowView::resizeEvent(QResizeEvent* event)
 
 // Painting
 
-namespace {
-
-void drawText(QPainter& painter, const Text& text)
-{
-    Paint::drawLine(painter, text.rect.left(), text.rect.top(), text.text, text.font, text.color);
-}
-
-} // namespace
-
 void PlayerLeaderRowView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -282,24 +273,24 @@ void PlayerLeaderRowView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const PlayerLeaderRowContent& c = m_content;
 
-    drawText(painter, c.rank);
+    c.rank.draw(painter);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(c.avatar.fill);
     painter.drawEllipse(c.avatar.circle);
     if (c.avatar.jersey)
-        drawText(painter, *c.avatar.jersey);
+        c.avatar.jersey->draw(painter);
     if (c.avatar.symbol)
         Symbols::paint(painter, c.avatar.symbol->rect, c.avatar.symbol->name, c.avatar.symbol->size,
                        c.avatar.symbol->color);
 
-    drawText(painter, c.name);
+    c.name.draw(painter);
     if (c.clubLogo)
         TeamLogo::paint(painter, c.clubLogo->rect, c.clubLogo->url, std::nullopt, c.clubLogo->fallback,
                         m_images.loader());
-    drawText(painter, c.club);
+    c.club.draw(painter);
 
-    drawText(painter, c.matches);
+    c.matches.draw(painter);
     for (const Text& stat : c.stats)
-        drawText(painter, stat);
+        stat.draw(painter);
 }

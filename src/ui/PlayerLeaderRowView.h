@@ -1,12 +1,12 @@
 #pragma once
 #include "ImageWatch.h"
+#include "PlacedText.h"
 #include "detail/PlayerLeaderCategory.h"
 #include "detail/PlayerProfile.h"
 #include "detail/PlayerStatCategory.h"
 #include "detail/StandingGroup.h"
 
 #include <QColor>
-#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -19,13 +19,7 @@ class ImageLoader;
 // What a player leader row draws, placed for one width. Rectangles are in row coordinates;
 // every text's rectangle is its line box at its drawn width. Equal contents draw equal pixels.
 struct PlayerLeaderRowContent {
-    struct Text {
-        QString text; // as drawn: shrunk or cut to fit
-        QFont font;
-        QColor color;
-        QRectF rect;
-        friend bool operator==(const Text&, const Text&) = default;
-    };
+    using Text = PlacedText; // as drawn: shrunk or cut to fit
     struct Symbol {
         QString name;
         double size = 0;
