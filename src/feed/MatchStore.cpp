@@ -1,15 +1,19 @@
 #include "MatchStore.h"
 
 #include "ESPNClient.h"
+#include "MonthFileReader.h"
+#include "ParallelWork.h"
 #include "model/Catalog.h"
 #include "model/Format.h"
 #include "model/LocalCalendar.h"
 #include "model/TeamNames.h"
 #include "model/Text.h"
+#include "net/CacheFolder.h"
 #include "net/Concurrency.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QSettings>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +47,8 @@ constexpr double kEarlierMonthMaxAge = 604'800;
 constexpr double kFullRefreshAge = 1800;
 constexpr double kLivePreWindow = 10'800; // a "pre" match this long after kick-off no longer counts
 constexpr std::chrono::milliseconds kTimerInterval{30'000};
+// Room around a month named by a file for the time zone in which the service cut it.
+constexpr double kMonthMargin = 3 * 86'400;
 
 double systemClock()
 {
@@ -56,6 +63,36 @@ QCoro::Task<> timerSleep(std::chrono::milliseconds interval)
 QString slotKey(const QString& leagueID, const YearMonth& month)
 {
     return leagueID + QLatin1Char('|') + month.key();
+}
+
+bool insideWindow(double kickOff, double lower, double upper)
+{
+    return kickOff >= lower && kickOff <= upper; // NaN fails both
+}
+
+// True when the file's name (as prune() reads it) names a month that lies wholly outside the
+// window; its matches, fetched for that month, could only lie outside it as well.
+bool namesMonthOutside(const QString& path, double lower, double upper)
+{
+    const QString name = QFileInfo(path).completeBaseName();
+    const QStringList pieces = name.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.last().size() != 6)
+        return false;
+    const std::optional<YearMonth> month = YearMonth::fromKey(pieces.last());
+    if (!month)
+        return false;
+    const YearMonth next = month->adding(1);
+    const std::optional<double> start = LocalCalendar::seconds(QDate(int(month->year), int(month->month), 1));
+    const std::optional<double> end = LocalCalendar::seconds(QDate(int(next.year), int(next.month), 1));
+    if (!start || !end)
+        return false;
+    return *end + kMonthMargin < lower || *start - kMonthMargin > upper;
+}
+
+// Kick-off order; std::stable_sort and std::merge keep equal kick-offs in their order.
+template <class T> bool earlier(const T& a, const T& b)
+{
+    return a.at < b.at;
 }
 
 // Settings read with their types. On Linux QSettings keeps texts only: a boolean reads back as
@@ -118,6 +155,8 @@ MatchStore::MatchStore(Environment environment, QObject* parent)
         SeedInstaller::installIfNeeded(m_cache, m_refreshYear);
     assignSeasonStartDates(m_seasonStartStore->allDates());
     loadCachedData();
+    // Loading peaks well above what the matches keep; hand the rest back to the system.
+    malloc_trim(0);
 }
 
 MatchStore::~MatchStore()
@@ -128,10 +167,42 @@ MatchStore::~MatchStore()
 
 // ---- assignments: every one announces itself ----
 
-void MatchStore::assignMatches(QList<Match> matches)
+void MatchStore::invalidate()
 {
-    m_matches = std::move(matches);
+    m_derived.reset();
+    m_champions.reset();
+}
+
+void MatchStore::assignEntries(std::vector<Entry> entries)
+{
+    m_entries = std::move(entries);
+    m_matchesList.reset();
+    m_finals.reset();
+    invalidate();
     emit matchesChanged();
+}
+
+const QList<Match>& MatchStore::matches() const
+{
+    if (!m_matchesList) {
+        QList<Match> list;
+        list.reserve(qsizetype(m_entries.size()));
+        for (const Entry& entry : m_entries)
+            list.append(entry.ref->match);
+        m_matchesList = std::move(list);
+    }
+    return *m_matchesList;
+}
+
+MatchStore::Ref MatchStore::stored(Match match, QString key)
+{
+    return std::make_shared<const Stored>(Stored{std::move(match), std::move(key)});
+}
+
+MatchStore::Ref MatchStore::stored(Match match)
+{
+    QString key = Text::canonical(match.id);
+    return stored(std::move(match), std::move(key));
 }
 
 void MatchStore::assignSeasonStartDates(QMap<QString, double> dates)
@@ -143,6 +214,7 @@ void MatchStore::assignSeasonStartDates(QMap<QString, double> dates)
 void MatchStore::assignHiddenCompetitionIDs(QSet<QString> ids)
 {
     m_hiddenCompetitionIDs = std::move(ids);
+    invalidate();
     emit hiddenCompetitionIDsChanged();
 }
 
@@ -167,11 +239,15 @@ void MatchStore::assignErrorMessage(std::optional<QString> text)
 void MatchStore::assignSelectedID(std::optional<QString> id)
 {
     m_selectedID = std::move(id);
+    invalidate();
     emit selectedIDChanged();
 }
 
 void MatchStore::assignNow(double time)
 {
+    // Only the year decides which competitions are visible; champions keep their own clock.
+    if (yearOf(time) != yearOf(m_now))
+        invalidate();
     m_now = time;
     emit nowChanged();
 }
@@ -366,31 +442,94 @@ QList<Match> MatchStore::relevant(QList<Match> matches, double now)
 
 void MatchStore::loadCachedData()
 {
-    QList<CachedMonth> months = m_cache.loadAll();
-    std::stable_sort(months.begin(), months.end(),
-                     [](const CachedMonth& a, const CachedMonth& b) { return a.fetchedAt < b.fetchedAt; });
-    qsizetype total = 0;
-    for (const CachedMonth& month : std::as_const(months))
-        total += month.matches.size();
-    QList<Match> kept;
-    kept.reserve(total);
-    QSet<QString> seen;
-    seen.reserve(total);
-    std::optional<double> newest;
-    for (CachedMonth& month : months) {
-        if (!newest || month.fetchedAt > *newest)
-            newest = month.fetchedAt;
-        for (Match& match : month.matches) {
-            QString id = Text::canonical(match.id);
-            if (seen.contains(id))
-                continue;
-            seen.insert(std::move(id));
-            kept.append(std::move(match));
+    const double now = m_clock();
+    const double lower = now - kWindowBack;
+    const double upper = now + kWindowAhead;
+    const QStringList paths = m_cache.jsonFiles();
+
+    // Read on several threads; each match is moved into its place in memory there, and one outside
+    // the window is dropped at once, keeping only its id (the first copy of an id claims it, inside
+    // the window or not). A file whose name puts its month wholly outside the window is only
+    // skimmed for whether it decodes, its fetch time, ids and kick-offs; it is read in full only
+    // in the odd case that it holds a match inside the window after all.
+    struct Item {
+        QString key;
+        Ref ref; // none: outside the window
+    };
+    struct Month {
+        bool decoded = false;
+        double fetchedAt = 0;
+        std::vector<Item> items;
+    };
+    std::vector<Month> months(size_t(paths.size()));
+    auto take = [&months, lower, upper](qsizetype index, CachedMonth& file) {
+        Month& month = months[size_t(index)];
+        month.decoded = true;
+        month.fetchedAt = file.fetchedAt;
+        month.items.reserve(size_t(file.matches.size()));
+        for (Match& match : file.matches) {
+            QString key = Text::canonical(match.id);
+            Ref ref = insideWindow(match.timestamp, lower, upper) ? stored(std::move(match), key) : nullptr;
+            month.items.push_back({std::move(key), std::move(ref)});
+        }
+    };
+    ParallelWork::run(paths.size(), 8, [&] {
+        auto pool = std::make_shared<TextPool>();
+        return [&, pool](qsizetype index) {
+            const std::optional<QByteArray> bytes = CacheFolder::readBytes(paths[index]);
+            if (!bytes)
+                return;
+            if (namesMonthOutside(paths[index], lower, upper)) {
+                std::optional<CachedMonth> skimmed =
+                    MonthFileReader::read(*bytes, *pool, MonthFileReader::Depth::idsAndKickOffs);
+                const auto inside = [lower, upper](const Match& m) {
+                    return insideWindow(m.timestamp, lower, upper);
+                };
+                if (skimmed && std::none_of(skimmed->matches.begin(), skimmed->matches.end(), inside)) {
+                    take(index, *skimmed);
+                    return;
+                }
+            }
+            if (std::optional<CachedMonth> file = MatchCache::decode(*bytes, *pool))
+                take(index, *file);
+        };
+    });
+
+    // Earliest fetch first (stable: equal times keep the listing order).
+    std::vector<size_t> order;
+    size_t total = 0;
+    for (size_t i = 0; i < months.size(); ++i) {
+        if (months[i].decoded) {
+            order.push_back(i);
+            total += months[i].items.size();
         }
     }
-    assignMatches(relevant(std::move(kept), m_clock()));
+    std::stable_sort(order.begin(), order.end(),
+                     [&months](size_t a, size_t b) { return months[a].fetchedAt < months[b].fetchedAt; });
+    std::vector<Entry> kept;
+    kept.reserve(total);
+    QSet<QString> seen;
+    seen.reserve(qsizetype(total));
+    std::optional<double> newest;
+    for (const size_t i : order) {
+        Month& month = months[i];
+        if (!newest || month.fetchedAt > *newest)
+            newest = month.fetchedAt;
+        for (Item& item : month.items) {
+            if (seen.contains(item.key))
+                continue;
+            seen.insert(std::move(item.key));
+            if (item.ref) {
+                const double at = item.ref->match.timestamp;
+                kept.push_back({at, std::move(item.ref)});
+            }
+        }
+        month.items = {};
+    }
+    std::stable_sort(kept.begin(), kept.end(), earlier<Entry>);
+    assignEntries(std::move(kept));
     assignLastUpdated(newest);
-    assignHasLoadedOnce(!m_matches.isEmpty());
+    assignHasLoadedOnce(!m_entries.empty());
     ensureSelection();
 }
 
@@ -433,7 +572,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
     });
 
     assignIsLoading(true);
-    if (!m_hasLoadedOnce && m_matches.isEmpty())
+    if (!m_hasLoadedOnce && m_entries.empty())
         assignErrorMessage(std::nullopt);
     const double now = m_clock();
     assignNow(now);
@@ -490,15 +629,57 @@ QCoro::Task<> MatchStore::refresh(bool force)
         }
     }
 
-    QList<Match> joined;
-    for (const Match& match : std::as_const(m_matches)) {
-        // Every match in memory passed the window, so its kick-off is a finite time.
-        if (!covered.contains(slotKey(match.leagueID, YearMonth::of(match.timestamp))))
-            joined.append(match);
+    // The merge: in-memory matches of months this refresh did not cover, then the covered months'
+    // lists (in slot order), inside the window, the first copy of each id, by kick-off (stable).
+    // The kept matches are already unique and in order, so only the new ones are sorted, and the
+    // two runs are merged with the kept ones first among equal kick-offs.
+    const double lower = now - kWindowBack;
+    const double upper = now + kWindowAhead;
+    QSet<QString> coveredLeagues;
+    for (const QString& slot : std::as_const(covered))
+        coveredLeagues.insert(slot.section(QLatin1Char('|'), 0, -2));
+    std::vector<Entry> kept;
+    kept.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        if (!insideWindow(entry.at, lower, upper))
+            continue;
+        // Only the refreshed competition needs its calendar month worked out.
+        const QString& league = entry.ref->match.leagueID;
+        if (coveredLeagues.contains(league) && covered.contains(slotKey(league, YearMonth::of(entry.at))))
+            continue;
+        kept.push_back(entry);
     }
-    for (const QList<Match>& list : std::as_const(monthLists))
-        joined.append(list);
-    assignMatches(relevant(std::move(joined), now));
+    std::vector<Entry> fresh;
+    QSet<QString> freshKeys;
+    for (const QList<Match>& list : std::as_const(monthLists)) {
+        for (const Match& match : list) {
+            if (!insideWindow(match.timestamp, lower, upper))
+                continue;
+            QString key = Text::canonical(match.id);
+            if (freshKeys.contains(key))
+                continue;
+            freshKeys.insert(key);
+            fresh.push_back({match.timestamp, stored(match, std::move(key))});
+        }
+    }
+    if (!fresh.empty()) {
+        // An id already in memory (and kept) wins over a delivered copy.
+        QSet<QString> held;
+        for (const Entry& entry : kept) {
+            if (freshKeys.contains(entry.ref->key))
+                held.insert(entry.ref->key);
+        }
+        if (!held.isEmpty()) {
+            std::erase_if(fresh, [&held](const Entry& entry) { return held.contains(entry.ref->key); });
+        }
+        std::stable_sort(fresh.begin(), fresh.end(), earlier<Entry>);
+    }
+    std::vector<Entry> joined;
+    joined.reserve(kept.size() + fresh.size());
+    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
+               std::back_inserter(joined), earlier<Entry>);
+    assignEntries(std::move(joined));
 
     if (success) {
         assignLastUpdated(m_clock());
@@ -514,7 +695,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
     if (failures == 0)
         assignErrorMessage(std::nullopt);
     else
-        assignErrorMessage(m_matches.isEmpty() ? kNothingText : kPartialText);
+        assignErrorMessage(m_entries.empty() ? kNothingText : kPartialText);
 
     ensureSelection();
     QMetaObject::invokeMethod(
@@ -615,32 +796,41 @@ void MatchStore::startTimer()
 
 // ---- live polling ----
 
-bool MatchStore::isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const
+std::vector<qsizetype> MatchStore::liveRelevant(double time) const
 {
-    // The cheap tests first: an idle cycle runs this for every match.
-    const bool live = match.isLive() || (match.timestamp <= time && time - match.timestamp < kLivePreWindow &&
-                                         match.isUpcoming());
-    return live && allowed.contains(match.leagueID);
+    // In play: kept with the derived lists. Still "pre" less than 3 hours after kick-off: a run of
+    // kick-offs found by binary search.
+    const Derived& lists = derived();
+    const auto from = std::upper_bound(m_entries.begin(), m_entries.end(), time - kLivePreWindow,
+                                       [](double t, const Entry& entry) { return t < entry.at; });
+    std::vector<qsizetype> late;
+    for (auto it = from; it != m_entries.end() && it->at <= time; ++it) {
+        const Match& match = it->ref->match;
+        if (match.isUpcoming() && time - it->at < kLivePreWindow && lists.allowed.contains(match.leagueID))
+            late.push_back(it - m_entries.begin());
+    }
+    std::vector<qsizetype> all;
+    all.reserve(lists.live.size() + late.size());
+    std::merge(lists.live.begin(), lists.live.end(), late.begin(), late.end(), std::back_inserter(all));
+    return all;
 }
 
 bool MatchStore::needsLivePolling() const
 {
-    const QSet<QString> allowed = allowedLeagueIDs();
-    if (allowed.isEmpty())
-        return false;
-    return std::any_of(m_matches.begin(), m_matches.end(),
-                       [&](const Match& match) { return isLiveRelevant(match, allowed, m_now); });
+    if (!derived().live.empty())
+        return true;
+    return !liveRelevant(m_now).empty();
 }
 
 QCoro::Task<> MatchStore::refreshLiveIfNeeded()
 {
     if (m_isPollingLive)
         co_return;
-    const QSet<QString> allowed = allowedLeagueIDs();
     QStringList leagues;
-    for (const Match& match : std::as_const(m_matches)) {
-        if (isLiveRelevant(match, allowed, m_now) && !leagues.contains(match.leagueID))
-            leagues.append(match.leagueID);
+    for (const qsizetype position : liveRelevant(m_now)) {
+        const QString& league = m_entries[size_t(position)].ref->match.leagueID;
+        if (!leagues.contains(league))
+            leagues.append(league);
     }
     if (leagues.isEmpty())
         co_return;
@@ -676,20 +866,56 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
     if (byID.isEmpty())
         co_return;
 
-    QList<Match> updated = m_matches;
+    // The matches in memory with the polled ones in their places, then the new ones, inside the
+    // window, by kick-off (stable). Those whose kick-off stayed are still in order; only the
+    // others are sorted, by kick-off and then position, and merged back in.
+    struct Placed {
+        double at;
+        qsizetype position;
+        Ref ref;
+    };
+    const double now = m_clock();
+    const double lower = now - kWindowBack;
+    const double upper = now + kWindowAhead;
+    std::vector<Placed> staying;
+    std::vector<Placed> moving;
+    staying.reserve(m_entries.size());
     QSet<QString> known;
-    for (Match& match : updated) {
-        const QString id = Text::canonical(match.id);
-        known.insert(id);
-        const auto found = byID.constFind(id);
-        if (found != byID.constEnd())
-            match = found.value();
+    qsizetype position = 0;
+    for (const Entry& entry : m_entries) {
+        Placed placed{entry.at, position++, entry.ref};
+        const auto found = byID.constFind(entry.ref->key);
+        if (found != byID.constEnd()) {
+            known.insert(entry.ref->key);
+            placed.at = found->timestamp;
+            placed.ref = stored(*found, entry.ref->key);
+        }
+        if (!insideWindow(placed.at, lower, upper))
+            continue;
+        (placed.at == entry.at ? staying : moving).push_back(std::move(placed));
     }
     for (const QString& id : std::as_const(order)) {
-        if (!known.contains(id))
-            updated.append(byID.value(id));
+        if (known.contains(id))
+            continue;
+        const Match& match = byID[id];
+        if (insideWindow(match.timestamp, lower, upper))
+            moving.push_back({match.timestamp, position, stored(match, id)});
+        ++position;
     }
-    assignMatches(relevant(std::move(updated), m_clock()));
+    const auto before = [](const Placed& a, const Placed& b) {
+        return a.at < b.at || (a.at == b.at && a.position < b.position);
+    };
+    std::sort(moving.begin(), moving.end(), before);
+    std::vector<Entry> updated;
+    updated.reserve(staying.size() + moving.size());
+    auto s = staying.begin();
+    auto m = moving.begin();
+    while (s != staying.end() || m != moving.end()) {
+        const bool takeMoving = s == staying.end() || (m != moving.end() && before(*m, *s));
+        Placed& next = takeMoving ? *m++ : *s++;
+        updated.push_back({next.at, std::move(next.ref)});
+    }
+    assignEntries(std::move(updated));
     assignLastUpdated(m_clock());
     assignErrorMessage(std::nullopt);
 }
@@ -722,50 +948,77 @@ QSet<QString> MatchStore::allowedLeagueIDs() const
 {
     if (m_selectedID)
         return {*m_selectedID};
+    // The visible competitions; their order does not matter here.
     QSet<QString> ids;
-    for (const Competition& competition : visibleCompetitions())
-        ids.insert(competition.id);
+    for (const Competition& competition : Catalog::active(yearOf(m_now))) {
+        if (!m_hiddenCompetitionIDs.contains(competition.id))
+            ids.insert(competition.id);
+    }
     return ids;
 }
 
-QList<Match> MatchStore::pick(bool allowed, bool (Match::*state)() const, bool withOdds, bool latestFirst,
-                              qsizetype cap) const
+const MatchStore::Derived& MatchStore::derived() const
 {
-    const QSet<QString> leagues = allowedLeagueIDs();
-    QList<Match> picked;
-    for (const Match& match : m_matches) {
-        if (leagues.contains(match.leagueID) != allowed || !(match.*state)())
+    if (m_derived)
+        return *m_derived;
+    constexpr qsizetype kUpcomingCap = 12;
+    constexpr qsizetype kResultCap = 12;
+    constexpr qsizetype kOddsCap = 14;
+    constexpr qsizetype kOtherOddsCap = 6;
+    Derived d;
+    d.allowed = allowedLeagueIDs();
+    // One pass in kick-off order: the ascending lists fill up from the front, and the finished
+    // matches are counted so the latest ones can be taken from the back.
+    qsizetype finished = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Match& match = m_entries[i].ref->match;
+        const bool allowed = d.allowed.contains(match.leagueID);
+        if (!allowed) {
+            if (d.otherOdds.size() < kOtherOddsCap && match.odds && match.isUpcoming())
+                d.otherOdds.append(match);
             continue;
-        if (withOdds && !match.odds)
+        }
+        d.selectedHasMatches = true;
+        if (match.isLive()) {
+            d.live.push_back(qsizetype(i));
+            d.liveMatches.append(match);
+        } else if (match.isUpcoming()) {
+            if (d.upcoming.size() < kUpcomingCap)
+                d.upcoming.append(match);
+            if (d.odds.size() < kOddsCap && match.odds)
+                d.odds.append(match);
+        } else if (match.isFinished()) {
+            ++finished;
+        }
+    }
+    // Latest first; equal kick-offs keep their order from the matches (a stable sort's result).
+    std::vector<size_t> latest;
+    for (size_t i = m_entries.size(); i-- > 0 && finished > 0;) {
+        const Match& match = m_entries[i].ref->match;
+        if (!match.isFinished() || !d.allowed.contains(match.leagueID))
             continue;
-        picked.append(match);
+        --finished;
+        if (qsizetype(latest.size()) >= kResultCap && m_entries[latest.back()].at != m_entries[i].at)
+            break;
+        latest.push_back(i);
     }
-    // Stable both ways: equal kick-offs keep their order from matches().
-    if (latestFirst) {
-        std::stable_sort(picked.begin(), picked.end(),
-                         [](const Match& a, const Match& b) { return a.timestamp > b.timestamp; });
-    } else {
-        std::stable_sort(picked.begin(), picked.end(),
-                         [](const Match& a, const Match& b) { return a.timestamp < b.timestamp; });
-    }
-    if (cap >= 0 && picked.size() > cap)
-        picked.resize(cap);
-    return picked;
+    std::reverse(latest.begin(), latest.end());
+    std::stable_sort(latest.begin(), latest.end(),
+                     [this](size_t a, size_t b) { return m_entries[a].at > m_entries[b].at; });
+    for (size_t i = 0; i < latest.size() && d.results.size() < kResultCap; ++i)
+        d.results.append(m_entries[latest[i]].ref->match);
+    m_derived = std::move(d);
+    return *m_derived;
 }
 
 bool MatchStore::selectedHasMatches() const
 {
-    const QSet<QString> leagues = allowedLeagueIDs();
-    return std::any_of(m_matches.begin(), m_matches.end(),
-                       [&](const Match& match) { return leagues.contains(match.leagueID); });
+    return derived().selectedHasMatches;
 }
 
 qint64 MatchStore::liveCount() const
 {
-    const QSet<QString> leagues = allowedLeagueIDs();
-    return std::count_if(m_matches.begin(), m_matches.end(), [&](const Match& match) {
-        return leagues.contains(match.leagueID) && match.isLive();
-    });
+    return qint64(derived().live.size());
 }
 
 bool MatchStore::hasLive() const
@@ -775,33 +1028,33 @@ bool MatchStore::hasLive() const
 
 QList<Match> MatchStore::liveMatches() const
 {
-    return pick(true, &Match::isLive, false, false, -1);
+    return derived().liveMatches;
 }
 
 QList<Match> MatchStore::upcomingMatches() const
 {
-    return pick(true, &Match::isUpcoming, false, false, 12);
+    return derived().upcoming;
 }
 
 QList<Match> MatchStore::resultMatches() const
 {
-    return pick(true, &Match::isFinished, false, true, 12);
+    return derived().results;
 }
 
 QList<Match> MatchStore::oddsMatches() const
 {
-    return pick(true, &Match::isUpcoming, true, false, 14);
+    return derived().odds;
 }
 
 QList<Match> MatchStore::otherOddsMatches() const
 {
-    return pick(false, &Match::isUpcoming, true, false, 6);
+    return derived().otherOdds;
 }
 
 QString MatchStore::footerText() const
 {
     const QString updated = Format::updatedText(m_lastUpdated, m_now);
-    if (m_errorMessage && !m_matches.isEmpty())
+    if (m_errorMessage && !m_entries.empty())
         return u"离线数据 · "_s + updated;
     return updated;
 }
@@ -884,23 +1137,38 @@ QString Champion::detailText() const
     return text;
 }
 
+const QHash<QString, MatchStore::Ref>& MatchStore::finals() const
+{
+    if (!m_finals) {
+        QHash<QString, Ref> latest;
+        for (const Entry& entry : m_entries) {
+            const Match& match = entry.ref->match;
+            if (!match.isFinished() || match.round != kFinalRound)
+                continue;
+            // The latest kick-off; the first of equal ones.
+            Ref& final = latest[match.leagueID];
+            if (!final || entry.at > final->match.timestamp)
+                final = entry.ref;
+        }
+        m_finals = std::move(latest);
+    }
+    return *m_finals;
+}
+
 QList<Champion> MatchStore::champions() const
 {
+    if (m_champions && m_champions->first == m_now)
+        return m_champions->second;
     const int year = yearOf(m_now);
+    const QHash<QString, Ref>& latest = finals();
     QList<Champion> found;
     for (const Competition& competition : Catalog::active(year)) {
         if (competition.kind != Competition::Kind::tournament)
             continue;
-        const Match* final = nullptr;
-        for (const Match& match : m_matches) {
-            if (match.leagueID != competition.id || !match.isFinished() || match.round != kFinalRound)
-                continue;
-            // The latest kick-off; the first of equal ones.
-            if (!final || match.timestamp > final->timestamp)
-                final = &match;
-        }
-        if (!final)
+        const auto it = latest.constFind(competition.id);
+        if (it == latest.constEnd())
             continue;
+        const Match* final = &it.value()->match;
         // Matches in memory passed the window, so the kick-off is a finite time.
         if (yearOf(final->timestamp) != year || !(final->timestamp < m_now))
             continue;
@@ -919,6 +1187,7 @@ QList<Champion> MatchStore::champions() const
     std::stable_sort(found.begin(), found.end(), [](const Champion& a, const Champion& b) {
         return a.final.timestamp > b.final.timestamp;
     });
+    m_champions = std::make_pair(m_now, found);
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include "model/YearMonth.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -59,8 +61,8 @@ public:
     explicit MatchStore(Environment environment = {}, QObject* parent = nullptr);
     ~MatchStore() override;
 
-    // Published state.
-    const QList<Match>& matches() const { return m_matches; }
+    // Published state. The list is put together on the first read after a change.
+    const QList<Match>& matches() const;
     // Record key ("eng.1-2025") → start date in seconds since 1970.
     const QMap<QString, double>& seasonStartDates() const { return m_seasonStartDates; }
     const QSet<QString>& hiddenCompetitionIDs() const { return m_hiddenCompetitionIDs; }
@@ -92,8 +94,10 @@ public:
     // order (stable). Every writer of matches() applies it.
     static QList<Match> relevant(QList<Match> matches, double now);
 
-    // Derived lists and labels, computed from the store's state and its clock on every call.
-    // The lists cover the selected competition, or every visible one when none is selected.
+    // Derived lists and labels from the store's state and its clock. The lists cover the selected
+    // competition, or every visible one when none is selected; they are worked out once after a
+    // change of the matches, the selection, the hidden competitions or the year, and read from
+    // there until the next one.
     bool selectedHasMatches() const;
     qint64 liveCount() const;
     bool hasLive() const;
@@ -156,15 +160,39 @@ private:
         std::optional<QList<Match>> matches; // absent when the fetch failed
     };
 
+    // One match in memory, shared by the lists that hold it, with its id in canonical form.
+    struct Stored {
+        Match match;
+        QString key;
+    };
+    using Ref = std::shared_ptr<const Stored>;
+    // The matches are kept as pointers, so merging, filtering and sorting never copy one.
+    struct Entry {
+        double at = 0; // kick-off, beside the pointer so sorting stays in one array
+        Ref ref;
+    };
+    // What the views read, worked out once per change (see invalidate()).
+    struct Derived {
+        QSet<QString> allowed;
+        std::vector<qsizetype> live; // positions of the allowed matches in play
+        QList<Match> liveMatches;
+        QList<Match> upcoming;
+        QList<Match> results;
+        QList<Match> odds;
+        QList<Match> otherOdds;
+        bool selectedHasMatches = false;
+    };
+
     static QCoro::Task<QList<FetchOutcome>> run(QList<FetchJob> jobs);
     static QCoro::Task<QList<DayOutcome>> runDay(QList<DayJob> jobs);
     QCoro::Task<> refreshLiveIfNeeded();
     bool needsLivePolling() const;
-    bool isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const;
+    // Positions of the live-relevant matches at the time, in order.
+    std::vector<qsizetype> liveRelevant(double time) const;
     QSet<QString> allowedLeagueIDs() const;
-    // Allowed (or, with allowed false, not allowed) matches in one state, kick-off order, capped.
-    QList<Match> pick(bool allowed, bool (Match::*state)() const, bool withOdds, bool latestFirst,
-                      qsizetype cap) const;
+    const Derived& derived() const;
+    // The latest finished final of each competition (the first of equal kick-offs), by league id.
+    const QHash<QString, Ref>& finals() const;
     static QCoro::Task<FetchOutcome> fetch(FetchJob job);
     QCoro::Task<> refreshSeasonStarts();
     void finishRefresh();
@@ -179,7 +207,11 @@ private:
     void writeSetting(const QString& key, const QVariant& value);
     int yearOf(double time) const;
 
-    void assignMatches(QList<Match> matches);
+    void assignEntries(std::vector<Entry> entries);
+    // Forgets the derived values; every assignment they depend on calls it before announcing.
+    void invalidate();
+    static Ref stored(Match match);
+    static Ref stored(Match match, QString key);
     void assignSeasonStartDates(QMap<QString, double> dates);
     void assignHiddenCompetitionIDs(QSet<QString> ids);
     void assignIsLoading(bool loading);
@@ -189,8 +221,8 @@ private:
     void assignNow(double time);
     void assignHasLoadedOnce(bool loaded);
 
-    // Published.
-    QList<Match> m_matches;
+    // Published: the matches (unique ids, kick-off order, inside the window).
+    std::vector<Entry> m_entries;
     QMap<QString, double> m_seasonStartDates;
     QSet<QString> m_hiddenCompetitionIDs;
     bool m_isLoading = false;
@@ -215,4 +247,10 @@ private:
     std::optional<double> m_lastFullRefresh;
     // The running timer loop checks this token; a new loop or the destructor replaces it.
     std::shared_ptr<bool> m_timerToken;
+
+    // Worked out on demand from the published state; reset by invalidate().
+    mutable std::optional<QList<Match>> m_matchesList;
+    mutable std::optional<Derived> m_derived;
+    mutable std::optional<QHash<QString, Ref>> m_finals;
+    mutable std::optional<std::pair<double, QList<Champion>>> m_champions; // for the clock time
 };

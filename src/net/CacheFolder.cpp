@@ -37,13 +37,21 @@ bool write(const QString& file, const QJsonDocument& document)
     return out.commit();
 }
 
-std::optional<QJsonDocument> read(const QString& file)
+std::optional<QByteArray> readBytes(const QString& file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return in.readAll();
+}
+
+std::optional<QJsonDocument> read(const QString& file)
+{
+    const std::optional<QByteArray> bytes = readBytes(file);
+    if (!bytes)
+        return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(in.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     return document;

@@ -18,5 +18,7 @@ QString subfolder(const QString& name);
 bool write(const QString& file, const QJsonDocument& document);
 // The whole file parsed as JSON, or nullopt when it is missing or not JSON.
 std::optional<QJsonDocument> read(const QString& file);
+// The whole file as read() reads it, before parsing; nullopt when it cannot be read.
+std::optional<QByteArray> readBytes(const QString& file);
 
 } // namespace CacheFolder
