@@ -157,12 +157,13 @@ public:
     // The day scoreboard of eng.1 from now on: the match in play.
     void answerLiveDay()
     {
+        const QByteArray live =
+            BenchSupport::recordedScoreboard(1, 880000001, kNow - 1800, 0, QStringLiteral("in"));
         m_server.route(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard"),
-                       [](const FakeEspnServer::Request& request) {
+                       [live](const FakeEspnServer::Request& request) {
                            if (request.queryValue(QStringLiteral("dates")).size() != 8)
                                return FakeEspnServer::Response::json(R"({"events":[]})");
-                           return FakeEspnServer::Response::json(BenchSupport::recordedScoreboard(
-                               1, 880000001, kNow - 1800, 0, QStringLiteral("in")));
+                           return FakeEspnServer::Response::json(live);
                        });
     }
 
@@ -240,22 +241,23 @@ void BM_StartupRefresh(benchmark::State& state)
 BENCHMARK(BM_StartupRefresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One timer cycle with a match in play: the poll and its merge, until the views have settled.
-double livePoll(Widget& widget, double* stall)
+// With a stall meter the main thread spins between events, so its CPU time means nothing then.
+double livePoll(Widget& widget, StallMeter* stalls)
 {
-    StallMeter stalls;
     bool merged = false;
     const auto connection =
         QObject::connect(widget.store.get(), &MatchStore::lastUpdatedChanged, [&merged] { merged = true; });
     const double before = threadCpuMs();
-    stalls.start();
+    if (stalls)
+        stalls->start();
     widget.clock += 30;
     widget.sleeper.wake();
     while (!merged)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
-    *stall = std::max(*stall, stalls.stop());
+    const double cpu = threadCpuMs() - before;
     QObject::disconnect(connection);
-    return threadCpuMs() - before;
+    return stalls ? stalls->stop() : cpu;
 }
 
 void BM_LivePoll(benchmark::State& state)
@@ -266,13 +268,16 @@ void BM_LivePoll(benchmark::State& state)
     Widget small(false, true);
     small.answerLiveDay();
     runRefresh(small);
+    StallMeter stalls;
     double fullMs = 0;
     double smallMs = 0;
     double fullStall = 0;
     double smallStall = 0;
     for (auto _ : state) {
-        fullMs += livePoll(full, &fullStall);
-        smallMs += livePoll(small, &smallStall);
+        fullMs += livePoll(full, nullptr);
+        smallMs += livePoll(small, nullptr);
+        fullStall = std::max(fullStall, livePoll(full, &stalls));
+        smallStall = std::max(smallStall, livePoll(small, &stalls));
     }
     const double n = double(state.iterations());
     state.counters["full_scale_poll_cpu_ms"] = fullMs / n;

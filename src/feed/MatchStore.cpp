@@ -199,6 +199,29 @@ MatchStore::Ref MatchStore::stored(Match match, QString key)
     return std::make_shared<const Stored>(Stored{std::move(match), std::move(key)});
 }
 
+MatchStore::Entry MatchStore::entry(Ref ref)
+{
+    const Match& match = ref->match;
+    Entry e;
+    e.at = match.timestamp;
+    e.keyHash = qHash(ref->key);
+    e.leagueHash = qHash(match.leagueID);
+    e.kind = match.isLive()       ? Entry::Kind::live
+             : match.isUpcoming() ? Entry::Kind::upcoming
+             : match.isFinished() ? Entry::Kind::finished
+                                  : Entry::Kind::other;
+    e.odds = match.odds.has_value();
+    e.final = match.isFinished() && match.round == kFinalRound;
+    e.ref = std::move(ref);
+    return e;
+}
+
+bool MatchStore::allowed(const Derived& derived, const Entry& entry)
+{
+    return derived.allowedHashes.contains(entry.leagueHash) &&
+           derived.allowed.contains(entry.ref->match.leagueID);
+}
+
 MatchStore::Ref MatchStore::stored(Match match)
 {
     QString key = Text::canonical(match.id);
@@ -454,7 +477,7 @@ void MatchStore::loadCachedData()
     // in the odd case that it holds a match inside the window after all.
     struct Item {
         QString key;
-        Ref ref; // none: outside the window
+        Entry entry; // without a match: outside the window
     };
     struct Month {
         bool decoded = false;
@@ -469,8 +492,9 @@ void MatchStore::loadCachedData()
         month.items.reserve(size_t(file.matches.size()));
         for (Match& match : file.matches) {
             QString key = Text::canonical(match.id);
-            Ref ref = insideWindow(match.timestamp, lower, upper) ? stored(std::move(match), key) : nullptr;
-            month.items.push_back({std::move(key), std::move(ref)});
+            Entry inside =
+                insideWindow(match.timestamp, lower, upper) ? entry(stored(std::move(match), key)) : Entry{};
+            month.items.push_back({std::move(key), std::move(inside)});
         }
     };
     ParallelWork::run(paths.size(), 8, [&] {
@@ -519,10 +543,8 @@ void MatchStore::loadCachedData()
             if (seen.contains(item.key))
                 continue;
             seen.insert(std::move(item.key));
-            if (item.ref) {
-                const double at = item.ref->match.timestamp;
-                kept.push_back({at, std::move(item.ref)});
-            }
+            if (item.entry.ref)
+                kept.push_back(std::move(item.entry));
         }
         month.items = {};
     }
@@ -614,12 +636,13 @@ QCoro::Task<> MatchStore::refresh(bool force)
 
     bool success = false;
     int failures = 0;
+    std::vector<CachedMonth> saves;
     for (const FetchOutcome& outcome : outcomes) {
         const QString slot = slotKey(outcome.job.leagueID, outcome.job.month);
         covered.insert(slot);
         if (outcome.matches) {
             success = true;
-            m_cache.save(
+            saves.push_back(
                 CachedMonth{outcome.job.leagueID, outcome.job.month.key(), m_clock(), *outcome.matches});
             monthLists.insert(slot, *outcome.matches);
         } else {
@@ -628,6 +651,11 @@ QCoro::Task<> MatchStore::refresh(bool force)
                 monthLists.insert(slot, std::move(file->matches));
         }
     }
+    // Each month has a file of its own, so the files are written side by side (encoding is most of
+    // the work); the merge goes on once all are written.
+    ParallelWork::run(qsizetype(saves.size()), 1, [this, &saves] {
+        return [this, &saves](qsizetype i) { m_cache.save(saves[size_t(i)]); };
+    });
 
     // The merge: in-memory matches of months this refresh did not cover, then the covered months'
     // lists (in slot order), inside the window, the first copy of each id, by kick-off (stable).
@@ -636,21 +664,28 @@ QCoro::Task<> MatchStore::refresh(bool force)
     const double lower = now - kWindowBack;
     const double upper = now + kWindowAhead;
     QSet<QString> coveredLeagues;
-    for (const QString& slot : std::as_const(covered))
-        coveredLeagues.insert(slot.section(QLatin1Char('|'), 0, -2));
+    QSet<size_t> coveredHashes;
+    for (const QString& slot : std::as_const(covered)) {
+        const QString league = slot.section(QLatin1Char('|'), 0, -2);
+        coveredLeagues.insert(league);
+        coveredHashes.insert(qHash(league));
+    }
     std::vector<Entry> kept;
     kept.reserve(m_entries.size());
     for (const Entry& entry : m_entries) {
         if (!insideWindow(entry.at, lower, upper))
             continue;
         // Only the refreshed competition needs its calendar month worked out.
-        const QString& league = entry.ref->match.leagueID;
-        if (coveredLeagues.contains(league) && covered.contains(slotKey(league, YearMonth::of(entry.at))))
-            continue;
+        if (coveredHashes.contains(entry.leagueHash)) {
+            const QString& league = entry.ref->match.leagueID;
+            if (coveredLeagues.contains(league) && covered.contains(slotKey(league, YearMonth::of(entry.at))))
+                continue;
+        }
         kept.push_back(entry);
     }
     std::vector<Entry> fresh;
     QSet<QString> freshKeys;
+    QSet<size_t> freshHashes;
     for (const QList<Match>& list : std::as_const(monthLists)) {
         for (const Match& match : list) {
             if (!insideWindow(match.timestamp, lower, upper))
@@ -659,14 +694,15 @@ QCoro::Task<> MatchStore::refresh(bool force)
             if (freshKeys.contains(key))
                 continue;
             freshKeys.insert(key);
-            fresh.push_back({match.timestamp, stored(match, std::move(key))});
+            fresh.push_back(entry(stored(match, std::move(key))));
+            freshHashes.insert(fresh.back().keyHash);
         }
     }
     if (!fresh.empty()) {
         // An id already in memory (and kept) wins over a delivered copy.
         QSet<QString> held;
         for (const Entry& entry : kept) {
-            if (freshKeys.contains(entry.ref->key))
+            if (freshHashes.contains(entry.keyHash) && freshKeys.contains(entry.ref->key))
                 held.insert(entry.ref->key);
         }
         if (!held.isEmpty()) {
@@ -805,8 +841,7 @@ std::vector<qsizetype> MatchStore::liveRelevant(double time) const
                                        [](double t, const Entry& entry) { return t < entry.at; });
     std::vector<qsizetype> late;
     for (auto it = from; it != m_entries.end() && it->at <= time; ++it) {
-        const Match& match = it->ref->match;
-        if (match.isUpcoming() && time - it->at < kLivePreWindow && lists.allowed.contains(match.leagueID))
+        if (it->kind == Entry::Kind::upcoming && time - it->at < kLivePreWindow && allowed(lists, *it))
             late.push_back(it - m_entries.begin());
     }
     std::vector<qsizetype> all;
@@ -852,14 +887,17 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
 
     // A later copy of an id replaces an earlier one; new ids keep the order they came in.
     QHash<QString, Match> byID;
+    QSet<size_t> polledHashes;
     QStringList order;
     for (const DayOutcome& outcome : outcomes) {
         if (!outcome.matches)
             continue;
         for (const Match& match : *outcome.matches) {
             const QString id = Text::canonical(match.id);
-            if (!byID.contains(id))
+            if (!byID.contains(id)) {
                 order.append(id);
+                polledHashes.insert(qHash(id));
+            }
             byID.insert(id, match);
         }
     }
@@ -870,9 +908,8 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
     // window, by kick-off (stable). Those whose kick-off stayed are still in order; only the
     // others are sorted, by kick-off and then position, and merged back in.
     struct Placed {
-        double at;
         qsizetype position;
-        Ref ref;
+        Entry entry;
     };
     const double now = m_clock();
     const double lower = now - kWindowBack;
@@ -882,28 +919,29 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
     staying.reserve(m_entries.size());
     QSet<QString> known;
     qsizetype position = 0;
-    for (const Entry& entry : m_entries) {
-        Placed placed{entry.at, position++, entry.ref};
-        const auto found = byID.constFind(entry.ref->key);
-        if (found != byID.constEnd()) {
-            known.insert(entry.ref->key);
-            placed.at = found->timestamp;
-            placed.ref = stored(*found, entry.ref->key);
+    for (const Entry& old : m_entries) {
+        Placed placed{position++, old};
+        if (polledHashes.contains(old.keyHash)) {
+            const auto found = byID.constFind(old.ref->key);
+            if (found != byID.constEnd()) {
+                known.insert(old.ref->key);
+                placed.entry = entry(stored(*found, old.ref->key));
+            }
         }
-        if (!insideWindow(placed.at, lower, upper))
+        if (!insideWindow(placed.entry.at, lower, upper))
             continue;
-        (placed.at == entry.at ? staying : moving).push_back(std::move(placed));
+        (placed.entry.at == old.at ? staying : moving).push_back(std::move(placed));
     }
     for (const QString& id : std::as_const(order)) {
         if (known.contains(id))
             continue;
         const Match& match = byID[id];
         if (insideWindow(match.timestamp, lower, upper))
-            moving.push_back({match.timestamp, position, stored(match, id)});
+            moving.push_back({position, entry(stored(match, id))});
         ++position;
     }
     const auto before = [](const Placed& a, const Placed& b) {
-        return a.at < b.at || (a.at == b.at && a.position < b.position);
+        return a.entry.at < b.entry.at || (a.entry.at == b.entry.at && a.position < b.position);
     };
     std::sort(moving.begin(), moving.end(), before);
     std::vector<Entry> updated;
@@ -913,7 +951,7 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
     while (s != staying.end() || m != moving.end()) {
         const bool takeMoving = s == staying.end() || (m != moving.end() && before(*m, *s));
         Placed& next = takeMoving ? *m++ : *s++;
-        updated.push_back({next.at, std::move(next.ref)});
+        updated.push_back(std::move(next.entry));
     }
     assignEntries(std::move(updated));
     assignLastUpdated(m_clock());
@@ -967,38 +1005,45 @@ const MatchStore::Derived& MatchStore::derived() const
     constexpr qsizetype kOtherOddsCap = 6;
     Derived d;
     d.allowed = allowedLeagueIDs();
+    for (const QString& id : std::as_const(d.allowed))
+        d.allowedHashes.insert(qHash(id));
     // One pass in kick-off order: the ascending lists fill up from the front, and the finished
     // matches are counted so the latest ones can be taken from the back.
     qsizetype finished = 0;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const Match& match = m_entries[i].ref->match;
-        const bool allowed = d.allowed.contains(match.leagueID);
-        if (!allowed) {
-            if (d.otherOdds.size() < kOtherOddsCap && match.odds && match.isUpcoming())
-                d.otherOdds.append(match);
+        const Entry& entry = m_entries[i];
+        if (!allowed(d, entry)) {
+            if (d.otherOdds.size() < kOtherOddsCap && entry.odds && entry.kind == Entry::Kind::upcoming)
+                d.otherOdds.append(entry.ref->match);
             continue;
         }
         d.selectedHasMatches = true;
-        if (match.isLive()) {
+        switch (entry.kind) {
+        case Entry::Kind::live:
             d.live.push_back(qsizetype(i));
-            d.liveMatches.append(match);
-        } else if (match.isUpcoming()) {
+            d.liveMatches.append(entry.ref->match);
+            break;
+        case Entry::Kind::upcoming:
             if (d.upcoming.size() < kUpcomingCap)
-                d.upcoming.append(match);
-            if (d.odds.size() < kOddsCap && match.odds)
-                d.odds.append(match);
-        } else if (match.isFinished()) {
+                d.upcoming.append(entry.ref->match);
+            if (d.odds.size() < kOddsCap && entry.odds)
+                d.odds.append(entry.ref->match);
+            break;
+        case Entry::Kind::finished:
             ++finished;
+            break;
+        case Entry::Kind::other:
+            break;
         }
     }
     // Latest first; equal kick-offs keep their order from the matches (a stable sort's result).
     std::vector<size_t> latest;
     for (size_t i = m_entries.size(); i-- > 0 && finished > 0;) {
-        const Match& match = m_entries[i].ref->match;
-        if (!match.isFinished() || !d.allowed.contains(match.leagueID))
+        const Entry& entry = m_entries[i];
+        if (entry.kind != Entry::Kind::finished || !allowed(d, entry))
             continue;
         --finished;
-        if (qsizetype(latest.size()) >= kResultCap && m_entries[latest.back()].at != m_entries[i].at)
+        if (qsizetype(latest.size()) >= kResultCap && m_entries[latest.back()].at != entry.at)
             break;
         latest.push_back(i);
     }
@@ -1142,11 +1187,10 @@ const QHash<QString, MatchStore::Ref>& MatchStore::finals() const
     if (!m_finals) {
         QHash<QString, Ref> latest;
         for (const Entry& entry : m_entries) {
-            const Match& match = entry.ref->match;
-            if (!match.isFinished() || match.round != kFinalRound)
+            if (!entry.final)
                 continue;
             // The latest kick-off; the first of equal ones.
-            Ref& final = latest[match.leagueID];
+            Ref& final = latest[entry.ref->match.leagueID];
             if (!final || entry.at > final->match.timestamp)
                 final = entry.ref;
         }

@@ -166,14 +166,23 @@ private:
         QString key;
     };
     using Ref = std::shared_ptr<const Stored>;
-    // The matches are kept as pointers, so merging, filtering and sorting never copy one.
+    // The matches are kept as pointers, so merging, filtering and sorting never copy one. Beside
+    // each pointer lie the facts that the merges and lists ask about, so a pass over every match
+    // stays in one array and looks at a match itself only when those facts say it may matter.
     struct Entry {
-        double at = 0; // kick-off, beside the pointer so sorting stays in one array
+        enum class Kind : quint8 { other, upcoming, live, finished };
+        double at = 0;         // kick-off
+        size_t keyHash = 0;    // of the canonical id
+        size_t leagueHash = 0; // of the league id
+        Kind kind = Kind::other;
+        bool odds = false;
+        bool final = false; // finished, in the round of a final
         Ref ref;
     };
     // What the views read, worked out once per change (see invalidate()).
     struct Derived {
         QSet<QString> allowed;
+        QSet<size_t> allowedHashes;
         std::vector<qsizetype> live; // positions of the allowed matches in play
         QList<Match> liveMatches;
         QList<Match> upcoming;
@@ -212,6 +221,8 @@ private:
     void invalidate();
     static Ref stored(Match match);
     static Ref stored(Match match, QString key);
+    static Entry entry(Ref ref);
+    static bool allowed(const Derived& derived, const Entry& entry);
     void assignSeasonStartDates(QMap<QString, double> dates);
     void assignHiddenCompetitionIDs(QSet<QString> ids);
     void assignIsLoading(bool loading);

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace MonthFileReader {
 
@@ -215,9 +218,13 @@ public:
         return expect(']');
     }
 
-    // A string, shared through the pool unless it is one of a kind (an id). A skimming read keeps
-    // only the ids.
-    bool string(QString& out, bool pooled = true)
+    enum class Text {
+        shared, // through the pool
+        single, // nearly one of a kind (a date)
+        id,     // one of a kind, and kept by a skimming read too
+    };
+
+    bool string(QString& out, Text text = Text::shared)
     {
         space();
         if (m_p == m_end || *m_p != '"')
@@ -226,12 +233,15 @@ public:
         bool ascii = true;
         bool escaped = false;
         while (m_p < m_end) {
+            plainRun();
+            if (m_p == m_end)
+                break;
             const auto c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 const std::string_view raw(start, size_t(m_p - start));
                 ++m_p;
                 QString (*decode)(std::string_view) = escaped ? unescape : ascii ? fromAscii : fromUtf8;
-                if (!pooled)
+                if (text == Text::id || (keeps() && text == Text::single))
                     out = decode(raw);
                 else if (keeps())
                     out = m_pool.text(raw, decode);
@@ -341,6 +351,35 @@ private:
     TextPool& m_pool;
     const Depth m_depth;
 
+    // Moves over plain ASCII: printable, neither quote nor backslash.
+    void plainRun()
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (m_end - m_p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            // A signed compare below 0x20 also catches every byte from 0x80 up.
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                             _mm_cmplt_epi8(bytes, space));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask != 0) {
+                m_p += __builtin_ctz(unsigned(mask));
+                return;
+            }
+            m_p += 16;
+        }
+#endif
+        while (m_p < m_end) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                return;
+            ++m_p;
+        }
+    }
+
     bool digitsFollow()
     {
         if (m_p == m_end || *m_p < '0' || *m_p > '9')
@@ -406,6 +445,18 @@ private:
         return plainCodePoint(char32_t(unit));
     }
 };
+
+// Keys are short: a plain loop beats a call to memcmp.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
 
 // Each key once: the bit of a field is set when read.
 class Seen {
@@ -492,7 +543,7 @@ bool odds(Scanner& s, SharedOdds& out)
     Seen seen;
     const bool ok = s.object([&](std::string_view key) {
         for (int i = 0; i < int(std::size(kOddsKeys)); ++i) {
-            if (kOddsKeys[i].key == key)
+            if (sameKey(kOddsKeys[i].key, key))
                 return seen.first(i) && optionalText(s, odds.*kOddsKeys[i].member);
         }
         return false;
@@ -571,7 +622,7 @@ bool readField(Scanner& s, Field field, Match& m)
 {
     switch (field) {
     case fId:
-        return s.string(m.id, false);
+        return s.string(m.id, Scanner::Text::id);
     case fLeagueID:
         return s.string(m.leagueID);
     case fHome:
@@ -607,7 +658,7 @@ bool readField(Scanner& s, Field field, Match& m)
     case fDetail:
         return s.string(m.detail);
     case fDate:
-        return s.string(m.date);
+        return s.string(m.date, Scanner::Text::single);
     case fTimestamp:
         return requiredNumber(s, m.timestamp);
     case fVenue:
@@ -629,7 +680,7 @@ bool match(Scanner& s, Match& m)
     const bool ok = s.object([&](std::string_view key) {
         for (int n = 0; n < fieldCount; ++n) {
             const int i = (hint + n) % fieldCount;
-            if (kMatchKeys[i].key == key) {
+            if (sameKey(kMatchKeys[i].key, key)) {
                 hint = i + 1;
                 return seen.first(kMatchKeys[i].field) && readField(s, kMatchKeys[i].field, m);
             }
@@ -661,6 +712,8 @@ std::optional<CachedMonth> read(QByteArrayView bytes, TextPool& pool, Depth dept
             return seen.first(2) && requiredNumber(s, month.fetchedAt);
         if (key == "matches") {
             return seen.first(3) && s.array([&] {
+                if (month.matches.isEmpty())
+                    month.matches.reserve(64);
                 Match m;
                 if (!match(s, m))
                     return false;
