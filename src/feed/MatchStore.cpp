@@ -139,6 +139,7 @@ MatchStore::MatchStore(Environment environment, QObject* parent)
       m_sleep(environment.sleep ? std::move(environment.sleep) : timerSleep),
       m_settings(environment.settings ? std::move(environment.settings)
                                       : std::make_shared<QSettings>(u"Scorelark"_s, u"Scorelark"_s)),
+      m_texts(std::make_shared<TextPool>()),
       m_cache(environment.cacheDirectory ? MatchCache(*environment.cacheDirectory) : MatchCache())
 {
     m_now = m_clock();
@@ -188,44 +189,43 @@ const QList<Match>& MatchStore::matches() const
         QList<Match> list;
         list.reserve(qsizetype(m_entries.size()));
         for (const Entry& entry : m_entries)
-            list.append(entry.ref->match);
+            list.append(entry.ref->unpack());
         m_matchesList = std::move(list);
     }
     return *m_matchesList;
 }
 
-MatchStore::Ref MatchStore::stored(Match match, QString key)
+MatchStore::Entry MatchStore::entry(Ref ref, const QString& key)
 {
-    return std::make_shared<const Stored>(Stored{std::move(match), std::move(key)});
-}
-
-MatchStore::Entry MatchStore::entry(Ref ref)
-{
-    const Match& match = ref->match;
+    const PackedMatch& match = *ref;
+    const QString& state = *match.state;
     Entry e;
     e.at = match.timestamp;
-    e.keyHash = qHash(ref->key);
-    e.leagueHash = qHash(match.leagueID);
-    e.kind = match.isLive()       ? Entry::Kind::live
-             : match.isUpcoming() ? Entry::Kind::upcoming
-             : match.isFinished() ? Entry::Kind::finished
-                                  : Entry::Kind::other;
+    e.keyHash = qHash(key);
+    e.leagueHash = qHash(*match.leagueID);
+    e.kind = state == QLatin1String("in")     ? Entry::Kind::live
+             : state == QLatin1String("pre")  ? Entry::Kind::upcoming
+             : state == QLatin1String("post") ? Entry::Kind::finished
+                                              : Entry::Kind::other;
     e.odds = match.odds.has_value();
-    e.final = match.isFinished() && match.round == kFinalRound;
+    e.final = e.kind == Entry::Kind::finished && match.round && *match.round == kFinalRound;
     e.ref = std::move(ref);
     return e;
 }
 
-bool MatchStore::allowed(const Derived& derived, const Entry& entry)
+MatchStore::Entry MatchStore::entry(const Match& match, const QString& key)
 {
-    return derived.allowedHashes.contains(entry.leagueHash) &&
-           derived.allowed.contains(entry.ref->match.leagueID);
+    struct One {
+        std::shared_ptr<const void> texts;
+        PackedMatch match;
+    };
+    auto one = std::make_shared<One>(One{m_texts->texts(), PackedMatch::pack(match, *m_texts)});
+    return entry(Ref(one, &one->match), key);
 }
 
-MatchStore::Ref MatchStore::stored(Match match)
+bool MatchStore::allowed(const Derived& derived, const Entry& entry)
 {
-    QString key = Text::canonical(match.id);
-    return stored(std::move(match), std::move(key));
+    return derived.allowedHashes.contains(entry.leagueHash) && derived.allowed.contains(*entry.ref->leagueID);
 }
 
 void MatchStore::assignSeasonStartDates(QMap<QString, double> dates)
@@ -470,11 +470,12 @@ void MatchStore::loadCachedData()
     const double upper = now + kWindowAhead;
     const QStringList paths = m_cache.jsonFiles();
 
-    // Read on several threads; each match is moved into its place in memory there, and one outside
-    // the window is dropped at once, keeping only its id (the first copy of an id claims it, inside
-    // the window or not). A file whose name puts its month wholly outside the window is only
-    // skimmed for whether it decodes, its fetch time, ids and kick-offs; it is read in full only
-    // in the odd case that it holds a match inside the window after all.
+    // Read on several threads. The matches of a file stay in the array they were read into, which
+    // the store then holds (no match is copied or moved again); of a match outside the window only
+    // the id is kept (the first copy of an id claims it, inside the window or not). A file whose
+    // name puts its month wholly outside the window is only skimmed for whether it decodes, its
+    // fetch time, ids and kick-offs; it is read in full only in the odd case that it holds a match
+    // inside the window after all.
     struct Item {
         QString key;
         Entry entry; // without a match: outside the window
@@ -485,16 +486,32 @@ void MatchStore::loadCachedData()
         std::vector<Item> items;
     };
     std::vector<Month> months(size_t(paths.size()));
-    auto take = [&months, lower, upper](qsizetype index, CachedMonth& file) {
+    // The packed matches of one file, with the texts they point to.
+    struct Packed {
+        std::shared_ptr<const void> texts;
+        std::vector<PackedMatch> matches;
+    };
+    auto take = [&months, lower, upper](qsizetype index, const CachedMonth& file,
+                                        const std::shared_ptr<TextPool>& texts) {
         Month& month = months[size_t(index)];
         month.decoded = true;
         month.fetchedAt = file.fetchedAt;
         month.items.reserve(size_t(file.matches.size()));
-        for (Match& match : file.matches) {
+        std::shared_ptr<Packed> packed;
+        for (const Match& match : file.matches) {
             QString key = Text::canonical(match.id);
-            Entry inside =
-                insideWindow(match.timestamp, lower, upper) ? entry(stored(std::move(match), key)) : Entry{};
-            month.items.push_back({std::move(key), std::move(inside)});
+            Entry in;
+            if (insideWindow(match.timestamp, lower, upper)) {
+                if (!packed) {
+                    packed = std::make_shared<Packed>(Packed{texts->texts(), {}});
+                    packed->matches.reserve(size_t(file.matches.size()));
+                }
+                packed->matches.push_back(PackedMatch::pack(match, *texts));
+                // A pointer into the array that shares its ownership (the array never grows
+                // past what was reserved, so it stays in place).
+                in = entry(Ref(packed, &packed->matches.back()), key);
+            }
+            month.items.push_back({std::move(key), std::move(in)});
         }
     };
     ParallelWork::run(paths.size(), 8, [&] {
@@ -510,12 +527,12 @@ void MatchStore::loadCachedData()
                     return insideWindow(m.timestamp, lower, upper);
                 };
                 if (skimmed && std::none_of(skimmed->matches.begin(), skimmed->matches.end(), inside)) {
-                    take(index, *skimmed);
+                    take(index, *skimmed, pool);
                     return;
                 }
             }
             if (std::optional<CachedMonth> file = MatchCache::decode(*bytes, *pool))
-                take(index, *file);
+                take(index, *file, pool);
         };
     });
 
@@ -677,7 +694,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
             continue;
         // Only the refreshed competition needs its calendar month worked out.
         if (coveredHashes.contains(entry.leagueHash)) {
-            const QString& league = entry.ref->match.leagueID;
+            const QString& league = *entry.ref->leagueID;
             if (coveredLeagues.contains(league) && covered.contains(slotKey(league, YearMonth::of(entry.at))))
                 continue;
         }
@@ -694,7 +711,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
             if (freshKeys.contains(key))
                 continue;
             freshKeys.insert(key);
-            fresh.push_back(entry(stored(match, std::move(key))));
+            fresh.push_back(entry(match, key));
             freshHashes.insert(fresh.back().keyHash);
         }
     }
@@ -702,11 +719,15 @@ QCoro::Task<> MatchStore::refresh(bool force)
         // An id already in memory (and kept) wins over a delivered copy.
         QSet<QString> held;
         for (const Entry& entry : kept) {
-            if (freshHashes.contains(entry.keyHash) && freshKeys.contains(entry.ref->key))
-                held.insert(entry.ref->key);
+            if (!freshHashes.contains(entry.keyHash))
+                continue;
+            const QString key = Text::canonical(entry.ref->id);
+            if (freshKeys.contains(key))
+                held.insert(key);
         }
         if (!held.isEmpty()) {
-            std::erase_if(fresh, [&held](const Entry& entry) { return held.contains(entry.ref->key); });
+            std::erase_if(
+                fresh, [&held](const Entry& entry) { return held.contains(Text::canonical(entry.ref->id)); });
         }
         std::stable_sort(fresh.begin(), fresh.end(), earlier<Entry>);
     }
@@ -863,7 +884,7 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
         co_return;
     QStringList leagues;
     for (const qsizetype position : liveRelevant(m_now)) {
-        const QString& league = m_entries[size_t(position)].ref->match.leagueID;
+        const QString& league = *m_entries[size_t(position)].ref->leagueID;
         if (!leagues.contains(league))
             leagues.append(league);
     }
@@ -922,10 +943,11 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
     for (const Entry& old : m_entries) {
         Placed placed{position++, old};
         if (polledHashes.contains(old.keyHash)) {
-            const auto found = byID.constFind(old.ref->key);
+            const QString key = Text::canonical(old.ref->id);
+            const auto found = byID.constFind(key);
             if (found != byID.constEnd()) {
-                known.insert(old.ref->key);
-                placed.entry = entry(stored(*found, old.ref->key));
+                known.insert(key);
+                placed.entry = entry(*found, key);
             }
         }
         if (!insideWindow(placed.entry.at, lower, upper))
@@ -937,7 +959,7 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
             continue;
         const Match& match = byID[id];
         if (insideWindow(match.timestamp, lower, upper))
-            moving.push_back({position, entry(stored(match, id))});
+            moving.push_back({position, entry(match, id)});
         ++position;
     }
     const auto before = [](const Placed& a, const Placed& b) {
@@ -1014,20 +1036,20 @@ const MatchStore::Derived& MatchStore::derived() const
         const Entry& entry = m_entries[i];
         if (!allowed(d, entry)) {
             if (d.otherOdds.size() < kOtherOddsCap && entry.odds && entry.kind == Entry::Kind::upcoming)
-                d.otherOdds.append(entry.ref->match);
+                d.otherOdds.append(entry.ref->unpack());
             continue;
         }
         d.selectedHasMatches = true;
         switch (entry.kind) {
         case Entry::Kind::live:
             d.live.push_back(qsizetype(i));
-            d.liveMatches.append(entry.ref->match);
+            d.liveMatches.append(entry.ref->unpack());
             break;
         case Entry::Kind::upcoming:
             if (d.upcoming.size() < kUpcomingCap)
-                d.upcoming.append(entry.ref->match);
+                d.upcoming.append(entry.ref->unpack());
             if (d.odds.size() < kOddsCap && entry.odds)
-                d.odds.append(entry.ref->match);
+                d.odds.append(entry.ref->unpack());
             break;
         case Entry::Kind::finished:
             ++finished;
@@ -1051,7 +1073,7 @@ const MatchStore::Derived& MatchStore::derived() const
     std::stable_sort(latest.begin(), latest.end(),
                      [this](size_t a, size_t b) { return m_entries[a].at > m_entries[b].at; });
     for (size_t i = 0; i < latest.size() && d.results.size() < kResultCap; ++i)
-        d.results.append(m_entries[latest[i]].ref->match);
+        d.results.append(m_entries[latest[i]].ref->unpack());
     m_derived = std::move(d);
     return *m_derived;
 }
@@ -1190,8 +1212,8 @@ const QHash<QString, MatchStore::Ref>& MatchStore::finals() const
             if (!entry.final)
                 continue;
             // The latest kick-off; the first of equal ones.
-            Ref& final = latest[entry.ref->match.leagueID];
-            if (!final || entry.at > final->match.timestamp)
+            Ref& final = latest[*entry.ref->leagueID];
+            if (!final || entry.at > final->timestamp)
                 final = entry.ref;
         }
         m_finals = std::move(latest);
@@ -1212,7 +1234,8 @@ QList<Champion> MatchStore::champions() const
         const auto it = latest.constFind(competition.id);
         if (it == latest.constEnd())
             continue;
-        const Match* final = &it.value()->match;
+        const Match unpacked = it.value()->unpack();
+        const Match* final = &unpacked;
         // Matches in memory passed the window, so the kick-off is a finite time.
         if (yearOf(final->timestamp) != year || !(final->timestamp < m_now))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include "MatchCache.h"
+#include "PackedMatch.h"
 #include "SeasonStarts.h"
 #include "model/Competition.h"
 #include "model/Match.h"
@@ -160,12 +161,9 @@ private:
         std::optional<QList<Match>> matches; // absent when the fetch failed
     };
 
-    // One match in memory, shared by the lists that hold it, with its id in canonical form.
-    struct Stored {
-        Match match;
-        QString key;
-    };
-    using Ref = std::shared_ptr<const Stored>;
+    // One match in memory, packed, shared by the lists that hold it. The matches of a month file
+    // lie in one array, which lives (with the texts they point to) as long as any of them is held.
+    using Ref = std::shared_ptr<const PackedMatch>;
     // The matches are kept as pointers, so merging, filtering and sorting never copy one. Beside
     // each pointer lie the facts that the merges and lists ask about, so a pass over every match
     // stays in one array and looks at a match itself only when those facts say it may matter.
@@ -219,9 +217,9 @@ private:
     void assignEntries(std::vector<Entry> entries);
     // Forgets the derived values; every assignment they depend on calls it before announcing.
     void invalidate();
-    static Ref stored(Match match);
-    static Ref stored(Match match, QString key);
-    static Entry entry(Ref ref);
+    static Entry entry(Ref ref, const QString& key);
+    // A match that arrived from the service, packed with the store's own texts.
+    Entry entry(const Match& match, const QString& key);
     static bool allowed(const Derived& derived, const Entry& entry);
     void assignSeasonStartDates(QMap<QString, double> dates);
     void assignHiddenCompetitionIDs(QSet<QString> ids);
@@ -249,6 +247,7 @@ private:
     std::function<double()> m_clock;
     std::function<QCoro::Task<>(std::chrono::milliseconds)> m_sleep;
     std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<TextPool> m_texts; // of the matches packed here (the loaded ones have their own)
     MatchCache m_cache;
     SeasonStartStore* m_seasonStartStore = nullptr; // child
     bool m_isRefreshing = false;
