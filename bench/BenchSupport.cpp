@@ -128,8 +128,34 @@ qsizetype writeCache(const QString& directory, double now, double fetchedAt, con
     return written;
 }
 
+namespace {
+
+// Every picture address in the value, moved to the base.
+QJsonValue withPicturesAt(const QJsonValue& value, const QString& base)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = withPicturesAt(it.value(), base);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = withPicturesAt(*it, base);
+        return array;
+    }
+    const QString text = value.toString();
+    if (value.isString() && text.startsWith(QLatin1String("http")) &&
+        (text.endsWith(QLatin1String(".png")) || text.endsWith(QLatin1String(".jpg"))))
+        return base + QLatin1Char('/') + text.section(QLatin1Char('/'), -1);
+    return value;
+}
+
+} // namespace
+
 QByteArray recordedScoreboard(int count, qint64 firstID, double firstKickOff, double spacing,
-                              const QString& state)
+                              const QString& state, const QString& logoBase)
 {
     static const QJsonArray events = [] {
         QJsonArray all;
@@ -158,6 +184,8 @@ QByteArray recordedScoreboard(int count, qint64 firstID, double firstKickOff, do
     QJsonArray out;
     for (int i = 0; i < count && !pool.isEmpty(); ++i) {
         QJsonObject event = pool.at(i % pool.size()).toObject();
+        if (!logoBase.isEmpty())
+            event = withPicturesAt(event, logoBase).toObject();
         event.insert(QStringLiteral("id"), QString::number(firstID + i));
         event.insert(QStringLiteral("date"),
                      QDateTime::fromSecsSinceEpoch(qint64(firstKickOff + i * spacing), QTimeZone::utc())

@@ -48,9 +48,10 @@ qsizetype writeCache(const QString& directory, double now, double fetchedAt, con
 
 // A scoreboard response as the service sends it: `count` recorded events (cycled) with the ids
 // firstID, firstID + 1, ... and kick-offs every `spacing` seconds from `firstKickOff`; only events
-// in the given state ("in", "pre", "post") when one is named.
+// in the given state ("in", "pre", "post") when one is named; pictures served from `logoBase`
+// (as copiedMatch does) when it is given.
 QByteArray recordedScoreboard(int count, qint64 firstID, double firstKickOff, double spacing,
-                              const QString& state = QString());
+                              const QString& state = QString(), const QString& logoBase = QString());
 
 // Prints as usual and keeps each benchmark's real time per iteration, in milliseconds.
 class Recorder : public benchmark::ConsoleReporter {

@@ -217,8 +217,8 @@ public:
             file->matches.append(BenchSupport::copiedMatch(recorded.live.first(), QLatin1String(kLiveLeague),
                                                            kLiveID, kickOff, logos));
             live.save(*file);
-            m_server.setLive(
-                BenchSupport::recordedScoreboard(1, kLiveID.toLongLong(), kickOff, 0, QStringLiteral("in")));
+            m_server.setLive(BenchSupport::recordedScoreboard(1, kLiveID.toLongLong(), kickOff, 0,
+                                                              QStringLiteral("in"), logos));
         }
     }
 

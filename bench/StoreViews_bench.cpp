@@ -158,7 +158,8 @@ public:
     void answerLiveDay()
     {
         const QByteArray live =
-            BenchSupport::recordedScoreboard(1, 880000001, kNow - 1800, 0, QStringLiteral("in"));
+            BenchSupport::recordedScoreboard(1, 880000001, kNow - 1800, 0, QStringLiteral("in"),
+                                             m_server.baseUrl().toString() + QStringLiteral("/logos"));
         m_server.route(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard"),
                        [live](const FakeEspnServer::Request& request) {
                            if (request.queryValue(QStringLiteral("dates")).size() != 8)
