@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <malloc.h>
@@ -70,23 +71,28 @@ bool insideWindow(double kickOff, double lower, double upper)
     return kickOff >= lower && kickOff <= upper; // NaN fails both
 }
 
-// True when the file's name (as prune() reads it) names a month that lies wholly outside the
-// window; its matches, fetched for that month, could only lie outside it as well.
-bool namesMonthOutside(const QString& path, double lower, double upper)
+// The calendar months that may hold a match inside the window, with a few days' room on each
+// side for the time zone in which the service cut its months.
+struct MonthRange {
+    YearMonth first;
+    YearMonth last;
+};
+
+MonthRange monthsAround(double lower, double upper)
+{
+    return {YearMonth::of(lower - kMonthMargin), YearMonth::of(upper + kMonthMargin)};
+}
+
+// True when the file's name (read as prune() reads it) names a month outside the range: its
+// matches, fetched for that month, can only lie outside the window as well.
+bool namesMonthOutside(const QString& path, const MonthRange& range)
 {
     const QString name = QFileInfo(path).completeBaseName();
     const QStringList pieces = name.split(QLatin1Char('_'), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || pieces.last().size() != 6)
         return false;
     const std::optional<YearMonth> month = YearMonth::fromKey(pieces.last());
-    if (!month)
-        return false;
-    const YearMonth next = month->adding(1);
-    const std::optional<double> start = LocalCalendar::seconds(QDate(int(month->year), int(month->month), 1));
-    const std::optional<double> end = LocalCalendar::seconds(QDate(int(next.year), int(next.month), 1));
-    if (!start || !end)
-        return false;
-    return *end + kMonthMargin < lower || *start - kMonthMargin > upper;
+    return month && (*month < range.first || *month > range.last);
 }
 
 // Kick-off order; std::stable_sort and std::merge keep equal kick-offs in their order.
@@ -156,8 +162,6 @@ MatchStore::MatchStore(Environment environment, QObject* parent)
         SeedInstaller::installIfNeeded(m_cache, m_refreshYear);
     assignSeasonStartDates(m_seasonStartStore->allDates());
     loadCachedData();
-    // Loading peaks well above what the matches keep; hand the rest back to the system.
-    malloc_trim(0);
 }
 
 MatchStore::~MatchStore()
@@ -469,6 +473,7 @@ void MatchStore::loadCachedData()
     const double lower = now - kWindowBack;
     const double upper = now + kWindowAhead;
     const QStringList paths = m_cache.jsonFiles();
+    const MonthRange range = monthsAround(lower, upper);
 
     // Read on several threads. The matches of a file stay in the array they were read into, which
     // the store then holds (no match is copied or moved again); of a match outside the window only
@@ -478,7 +483,8 @@ void MatchStore::loadCachedData()
     // inside the window after all.
     struct Item {
         QString key;
-        Entry entry; // without a match: outside the window
+        size_t hash = 0; // of the key
+        Entry entry;     // without a match: outside the window
     };
     struct Month {
         bool decoded = false;
@@ -511,7 +517,8 @@ void MatchStore::loadCachedData()
                 // past what was reserved, so it stays in place).
                 in = entry(Ref(packed, &packed->matches.back()), key);
             }
-            month.items.push_back({std::move(key), std::move(in)});
+            const size_t hash = in.ref ? in.keyHash : qHash(key);
+            month.items.push_back({std::move(key), hash, std::move(in)});
         }
     };
     ParallelWork::run(paths.size(), 8, [&] {
@@ -520,7 +527,7 @@ void MatchStore::loadCachedData()
             const std::optional<QByteArray> bytes = CacheFolder::readBytes(paths[index]);
             if (!bytes)
                 return;
-            if (namesMonthOutside(paths[index], lower, upper)) {
+            if (namesMonthOutside(paths[index], range)) {
                 std::optional<CachedMonth> skimmed =
                     MonthFileReader::read(*bytes, *pool, MonthFileReader::Depth::idsAndKickOffs);
                 const auto inside = [lower, upper](const Match& m) {
@@ -549,21 +556,32 @@ void MatchStore::loadCachedData()
                      [&months](size_t a, size_t b) { return months[a].fetchedAt < months[b].fetchedAt; });
     std::vector<Entry> kept;
     kept.reserve(total);
-    QSet<QString> seen;
-    seen.reserve(qsizetype(total));
+    // The ids seen so far, by hash (open addressing); texts are compared only when hashes meet.
+    struct Seen {
+        size_t hash = 0;
+        const QString* key = nullptr;
+    };
+    std::vector<Seen> seen(std::bit_ceil(std::max<size_t>(total * 2, 16)));
+    const size_t mask = seen.size() - 1;
+    const auto firstSight = [&seen, mask](const Item& item) {
+        for (size_t i = item.hash & mask;; i = (i + 1) & mask) {
+            if (!seen[i].key) {
+                seen[i] = {item.hash, &item.key};
+                return true;
+            }
+            if (seen[i].hash == item.hash && *seen[i].key == item.key)
+                return false;
+        }
+    };
     std::optional<double> newest;
     for (const size_t i : order) {
         Month& month = months[i];
         if (!newest || month.fetchedAt > *newest)
             newest = month.fetchedAt;
         for (Item& item : month.items) {
-            if (seen.contains(item.key))
-                continue;
-            seen.insert(std::move(item.key));
-            if (item.entry.ref)
+            if (firstSight(item) && item.entry.ref)
                 kept.push_back(std::move(item.entry));
         }
-        month.items = {};
     }
     std::stable_sort(kept.begin(), kept.end(), earlier<Entry>);
     assignEntries(std::move(kept));
@@ -761,6 +779,12 @@ QCoro::Task<> MatchStore::refresh(bool force)
 
 void MatchStore::finishRefresh()
 {
+    // Loading the cache peaks well above what the matches keep; once the first frame is up and
+    // the first refresh over, hand the rest back to the system.
+    if (!m_trimmed) {
+        m_trimmed = true;
+        malloc_trim(0);
+    }
     m_isRefreshing = false;
     assignIsLoading(false);
     assignHasLoadedOnce(true);

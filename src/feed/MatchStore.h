@@ -255,6 +255,7 @@ private:
     bool m_isPollingLive = false;
     int m_refreshYear = 0;
     std::optional<double> m_lastFullRefresh;
+    bool m_trimmed = false; // memory handed back after the first refresh
     // The running timer loop checks this token; a new loop or the destructor replaces it.
     std::shared_ptr<bool> m_timerToken;
 

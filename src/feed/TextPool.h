@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -94,12 +95,20 @@ private:
         size_t m_used = 0;
     };
 
-    // FNV-1a: short texts, hashed often.
+    // Eight bytes at a time: logo addresses are long, and every text is hashed.
     static uint64_t hashOf(std::string_view raw)
     {
-        uint64_t h = 1469598103934665603ull;
-        for (const char c : raw)
-            h = (h ^ uint8_t(c)) * 1099511628211ull;
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ raw.size();
+        size_t i = 0;
+        for (; i + 8 <= raw.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, raw.data() + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, raw.data() + i, raw.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
         return h ^ (h >> 29);
     }
 
