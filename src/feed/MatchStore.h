@@ -259,7 +259,8 @@ private:
     // The running timer loop checks this token; a new loop or the destructor replaces it.
     std::shared_ptr<bool> m_timerToken;
 
-    // Worked out on demand from the published state; reset by invalidate().
+    // Worked out on demand from the published state; forgotten when what they come from changes
+    // (assignEntries(), invalidate()).
     mutable std::optional<QList<Match>> m_matchesList;
     mutable std::optional<Derived> m_derived;
     mutable std::optional<QHash<QString, Ref>> m_finals;

@@ -133,7 +133,13 @@ protected:
 
     void moveEvent(QMoveEvent*) override { m_backdropValid = false; }
     void resizeEvent(QResizeEvent*) override { m_backdropValid = false; }
-    void hideEvent(QHideEvent*) override { m_backdropValid = false; }
+    void hideEvent(QHideEvent*) override
+    {
+        // A frame asked for but never painted must not leave the square marked opaque.
+        m_backdropValid = false;
+        m_framePending = false;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
 
 private:
     // Everything the window paints in this square, this widget left out.
