@@ -1,7 +1,12 @@
-// The baseline of the start-up benchmarks: a bare frameless Qt window of the widget's size that
-// reports its first painted frame the way the widget does, then waits to be ended.
+// The baseline of the start-up benchmarks: a bare frameless Qt window of the widget's size with a
+// tray icon, as the widget has one, that reports its first painted frame the way the widget does,
+// then waits to be ended.
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <cstdio>
 
@@ -39,12 +44,33 @@ private:
     bool m_painted = false;
 };
 
+QIcon trayIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0.34f, 0.92f, 0.60f));
+        painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     BareWindow window;
+    QSystemTrayIcon tray(trayIcon());
+    tray.setToolTip(QStringLiteral("bare"));
+    tray.show();
     window.show();
     return app.exec();
 }

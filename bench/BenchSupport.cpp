@@ -1,12 +1,20 @@
 #include "BenchSupport.h"
 
 #include "fake-espn/EspnRecordings.h"
+#include "feed/ESPNClient.h"
+#include "feed/MatchCache.h"
+#include "model/Catalog.h"
+#include "model/LocalCalendar.h"
+#include "model/YearMonth.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 #include <QWidget>
 #include <cstdio>
@@ -42,6 +50,153 @@ Match generatedMatch(const QString& leagueID, int index, int home, int away, dou
     m.date = QDateTime::fromSecsSinceEpoch(qint64(kickOff), QTimeZone::utc()).toString(Qt::ISODate);
     m.venue = QStringLiteral("Stadium %1").arg(home);
     return m;
+}
+
+const RecordedMatches& recordedMatches()
+{
+    static const RecordedMatches recorded = [] {
+        RecordedMatches out;
+        const QString folder = espnFixturesDir();
+        if (folder.isEmpty())
+            return out;
+        const QDir scoreboards(folder + QStringLiteral("/scoreboard"));
+        for (const QString& name :
+             scoreboards.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            QFile file(scoreboards.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            Result<QList<Match>> parsed = ESPNClient::parse(file.readAll(), QStringLiteral("recorded"));
+            if (!parsed.ok())
+                continue;
+            for (const Match& match : parsed.value()) {
+                if (match.isFinished())
+                    out.played.append(match);
+                else if (match.isUpcoming())
+                    out.upcoming.append(match);
+                else if (match.isLive())
+                    out.live.append(match);
+            }
+        }
+        return out;
+    }();
+    return recorded;
+}
+
+Match copiedMatch(const Match& recorded, const QString& leagueID, const QString& id, double kickOff,
+                  const QString& logoBase)
+{
+    Match m = recorded;
+    m.id = id;
+    m.leagueID = leagueID;
+    m.timestamp = kickOff;
+    m.date =
+        QDateTime::fromSecsSinceEpoch(qint64(kickOff), QTimeZone::utc()).toString(u"yyyy-MM-dd'T'HH:mm'Z'");
+    if (!logoBase.isEmpty()) {
+        for (std::optional<QString>* logo : {&m.homeLogo, &m.awayLogo}) {
+            if (*logo)
+                *logo = logoBase + QLatin1Char('/') + (*logo)->section(QLatin1Char('/'), -1);
+        }
+    }
+    return m;
+}
+
+qsizetype writeCache(const QString& directory, double now, double fetchedAt, const QString& logoBase,
+                     CacheScale scale)
+{
+    const RecordedMatches& recorded = recordedMatches();
+    if (recorded.played.isEmpty() || recorded.upcoming.isEmpty())
+        return 0;
+    const MatchCache cache(directory);
+    const YearMonth current = YearMonth::of(now);
+    const QList<Competition> competitions = Catalog::all().mid(0, scale.competitions);
+    qsizetype written = 0;
+    for (qsizetype c = 0; c < competitions.size(); ++c) {
+        const QString& league = competitions[c].id;
+        for (int back = 0; back < scale.months; ++back) {
+            const YearMonth month = current.adding(-back);
+            const QDate first(int(month.year), int(month.month), 1);
+            const double start = *LocalCalendar::seconds(first);
+            QList<Match> matches;
+            for (int i = 0; i < scale.perMonth; ++i) {
+                const int day = i * first.daysInMonth() / std::max(scale.perMonth, 1);
+                const double kickOff = start + day * 86400.0 + (12 + 2 * (i % 5)) * 3600.0;
+                const QList<Match>& pool = kickOff < now ? recorded.played : recorded.upcoming;
+                const int n = int(c * 7 + back * 3 + i);
+                const QString id = QString::number(900000000LL + c * 1000000LL + back * 1000LL + i);
+                matches.append(copiedMatch(pool[n % pool.size()], league, id, kickOff, logoBase));
+            }
+            written += matches.size();
+            cache.save(CachedMonth{league, month.key(), fetchedAt, std::move(matches)});
+        }
+    }
+    return written;
+}
+
+namespace {
+
+// Every picture address in the value, moved to the base.
+QJsonValue withPicturesAt(const QJsonValue& value, const QString& base)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = withPicturesAt(it.value(), base);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = withPicturesAt(*it, base);
+        return array;
+    }
+    const QString text = value.toString();
+    if (value.isString() && text.startsWith(QLatin1String("http")) &&
+        (text.endsWith(QLatin1String(".png")) || text.endsWith(QLatin1String(".jpg"))))
+        return base + QLatin1Char('/') + text.section(QLatin1Char('/'), -1);
+    return value;
+}
+
+} // namespace
+
+QByteArray recordedScoreboard(int count, qint64 firstID, double firstKickOff, double spacing,
+                              const QString& state, const QString& logoBase)
+{
+    static const QJsonArray events = [] {
+        QJsonArray all;
+        const QString folder = espnFixturesDir();
+        const QDir scoreboards(folder + QStringLiteral("/scoreboard"));
+        if (folder.isEmpty())
+            return all;
+        for (const QString& name :
+             scoreboards.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            QFile file(scoreboards.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QJsonValue& event :
+                 QJsonDocument::fromJson(file.readAll()).object().value("events").toArray())
+                all.append(event);
+        }
+        return all;
+    }();
+    QJsonArray pool;
+    for (const QJsonValue& event : events) {
+        const QJsonObject competition = event[QStringLiteral("competitions")][0].toObject();
+        if (state.isEmpty() ||
+            competition[QStringLiteral("status")][QStringLiteral("type")][QStringLiteral("state")] == state)
+            pool.append(event);
+    }
+    QJsonArray out;
+    for (int i = 0; i < count && !pool.isEmpty(); ++i) {
+        QJsonObject event = pool.at(i % pool.size()).toObject();
+        if (!logoBase.isEmpty())
+            event = withPicturesAt(event, logoBase).toObject();
+        event.insert(QStringLiteral("id"), QString::number(firstID + i));
+        event.insert(QStringLiteral("date"),
+                     QDateTime::fromSecsSinceEpoch(qint64(firstKickOff + i * spacing), QTimeZone::utc())
+                         .toString(u"yyyy-MM-dd'T'HH:mm'Z'"));
+        out.append(event);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("events"), out}}).toJson(QJsonDocument::Compact);
 }
 
 Recorder::Recorder() : ConsoleReporter(OO_Tabular) {}

@@ -1,8 +1,15 @@
 // MatchStore costs measured against a baseline in the same run:
-// - construction from a full cache against reading and decoding the same month files bare;
+// - construction from a full cache against reading and decoding the same month files bare, with
+//   generated matches (39 competitions, 24 months, 30 or 48 a month) and at full scale with
+//   copies of recorded matches (39 competitions, 24 months, 40 a month);
 // - one idle timer cycle with a full cache against a bare pass over the matches;
 // - refreshing 12 stale months (four competitions of three months) against a server that answers
-//   each request after 100 ms, against the ideal of four rounds of 100 ms.
+//   each request after 100 ms, against the ideal of four rounds of 100 ms;
+// - refreshing the 3 stale months of one competition (40 recorded events each, answered after
+//   100 ms) in a store holding only them and in one holding the full-scale cache, against the
+//   ideal of one round of 100 ms, with the longest the main thread was kept from its events;
+// - the start-up refresh of a full-scale store (every month fresh): its time and the longest
+//   main-thread stall in it.
 #include "BenchSupport.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
@@ -21,6 +28,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <coroutine>
 #include <memory>
@@ -111,6 +119,165 @@ void BM_ConstructionFromFullCache(benchmark::State& state)
 }
 BENCHMARK(BM_ConstructionFromFullCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_ConstructionFromFullScaleCache(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    const qsizetype written = BenchSupport::writeCache(cacheDir, kNow, kNow - 3600, QString());
+    double clock = kNow;
+    qint64 bareNs = 0;
+    qint64 storeNs = 0;
+    qsizetype loaded = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<CachedMonth> months = MatchCache(cacheDir).loadAll();
+        bareNs += timer.nsecsElapsed();
+        benchmark::DoNotOptimize(months.size());
+
+        timer.restart();
+        MatchStore store(environment(root.path(), cacheDir, &clock));
+        storeNs += timer.nsecsElapsed();
+        loaded = store.matches().size();
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["store_per_bare"] = double(storeNs) / double(std::max<qint64>(bareNs, 1));
+    state.counters["matches_cached"] = double(written);
+    state.counters["matches_kept"] = double(loaded);
+}
+BENCHMARK(BM_ConstructionFromFullScaleCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The longest time between two turns of the main thread's event loop while it runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            m_clock.restart();
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // Milliseconds; the time since the last turn counts too.
+    double stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Every season start known, so the probe after each refresh sends nothing.
+void knowEverySeasonStart(const QString& cacheDir)
+{
+    QMap<QString, SeasonStartRecord> records;
+    for (const Competition& competition : Catalog::active(2026)) {
+        const int year = Catalog::seasonStartYear(competition, kNow);
+        records.insert(SeasonStartRecord::key(competition.id, year), {competition.id, year, kNow - 1, kNow});
+    }
+    SeasonStartCache(cacheDir).save(records);
+}
+
+void refreshThreeStaleMonths(benchmark::State& state, bool fullScale)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    QDir().mkpath(cacheDir);
+    if (fullScale)
+        BenchSupport::writeCache(cacheDir, kNow, kNow - 60, QString());
+    knowEverySeasonStart(cacheDir);
+    FakeEspnServer server;
+    qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
+    const Competition& league = *Catalog::byID(QStringLiteral("eng.1"));
+    const QList<YearMonth> months = Catalog::months(league, 2026, kNow);
+    for (qsizetype i = 0; i < months.size(); ++i) {
+        const double start = *LocalCalendar::seconds(QDate(int(months[i].year), int(months[i].month), 1));
+        FakeEspnServer::Response answer = FakeEspnServer::Response::json(
+            BenchSupport::recordedScoreboard(40, 800000000 + 1000 * i, start + 43200, 64800));
+        answer.delayMs = 100;
+        server.route(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard?dates=%1&limit=300")
+                         .arg(months[i].key()),
+                     answer);
+    }
+    server.setFallback(
+        [](const FakeEspnServer::Request&) { return FakeEspnServer::Response::withStatus(404); });
+    server.setRecording(false);
+
+    double clock = kNow;
+    MatchStore store(environment(root.path(), cacheDir, &clock));
+    store.setSelectedID(league.id);
+    StallMeter stalls;
+    qint64 elapsedNs = 0;
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const YearMonth& month : months)
+            QFile::remove(MatchCache(cacheDir).filePath(league.id, month.key()));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        stalls.start();
+        QCoro::waitFor(store.refresh(false));
+        longestStall = std::max(longestStall, stalls.stop());
+        elapsedNs += timer.nsecsElapsed();
+    }
+    state.counters["elapsed_per_ideal"] = double(elapsedNs) / (100e6 * double(state.iterations()));
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["matches"] = double(store.matches().size());
+}
+
+void BM_RefreshThreeStaleMonths_SmallStore(benchmark::State& state)
+{
+    refreshThreeStaleMonths(state, false);
+}
+BENCHMARK(BM_RefreshThreeStaleMonths_SmallStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefreshThreeStaleMonths_FullScaleStore(benchmark::State& state)
+{
+    refreshThreeStaleMonths(state, true);
+}
+BENCHMARK(BM_RefreshThreeStaleMonths_FullScaleStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartupRefresh_FullScaleStore(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    BenchSupport::writeCache(cacheDir, kNow, kNow - 60, QString());
+    knowEverySeasonStart(cacheDir);
+    FakeEspnServer server;
+    qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
+    server.setFallback(
+        [](const FakeEspnServer::Request&) { return FakeEspnServer::Response::withStatus(404); });
+    server.setRecording(false);
+    double clock = kNow;
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<MatchStore>(environment(root.path(), cacheDir, &clock));
+        state.ResumeTiming();
+        StallMeter stalls;
+        stalls.start();
+        QCoro::waitFor(store->refresh(false));
+        longestStall = std::max(longestStall, stalls.stop());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+}
+BENCHMARK(BM_StartupRefresh_FullScaleStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_RefreshTwelveStaleMonths(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -123,13 +290,7 @@ void BM_RefreshTwelveStaleMonths(benchmark::State& state)
     server.setFallback([answer](const FakeEspnServer::Request&) { return answer; });
     server.setRecording(false);
 
-    // Every season start is known, so the probe after each refresh sends nothing.
-    QMap<QString, SeasonStartRecord> records;
-    for (const Competition& competition : Catalog::active(2026)) {
-        const int year = Catalog::seasonStartYear(competition, kNow);
-        records.insert(SeasonStartRecord::key(competition.id, year), {competition.id, year, kNow - 1, kNow});
-    }
-    SeasonStartCache(cacheDir).save(records);
+    knowEverySeasonStart(cacheDir);
 
     double clock = kNow;
     MatchStore store(environment(root.path(), cacheDir, &clock));

@@ -1,26 +1,33 @@
 // Costs of the widget process on an X server (Xvfb with openbox), each against a baseline in the
-// same run:
-// - process start to first painted frame with a full cache, against an empty cache and against
-//   a bare frameless Qt window of the same size;
-// - resident memory and CPU time after a minute idle with a full cache, against the bare window
-//   idle for the same minute (one long iteration).
+// same run, the bare frameless Qt window of the widget's size with a tray icon:
+// - process start to first painted frame with a small cache (ten competitions, three months), with
+//   the cache of a user who follows every competition (39 competitions, 24 months, 40 copies of
+//   recorded matches a month, about 37,000) and with an empty cache;
+// - resident memory and CPU time after a minute idle with the small and the full-scale cache,
+//   against the bare window idle for the same minute (one long iteration each);
+// - CPU time of a minute with one live match on screen (full-scale cache), and resident memory
+//   over ten such minutes (run it on its own: --benchmark_filter=LiveTenMinutes).
 // The widget talks to a fake ESPN server on 127.0.0.1 that answers every scoreboard with no
-// events; the cached matches carry no logo addresses, so nothing reaches the internet.
+// events (the live day with its one match) and every logo with a small picture, so nothing
+// reaches the internet.
 #include "BenchSupport.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "model/Catalog.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
@@ -35,6 +42,22 @@ QString tool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// The live match of the live benchmarks: an in-play match of the recordings, moved to eng.1 and to
+// half an hour ago.
+constexpr const char* kLiveLeague = "eng.1";
+const QString kLiveID = QStringLiteral("880000001");
+
+QByteArray logoPicture()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(QColor(0xc8, 0x10, 0x2e));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // The fake ESPN server on a thread of its own, since the benchmark thread blocks on processes.
 class ServerThread {
 public:
@@ -47,10 +70,22 @@ public:
             [this] {
                 m_server = new FakeEspnServer(0);
                 m_server->setRecording(false);
-                m_server->setFallback([](const FakeEspnServer::Request& request) {
-                    if (request.path.endsWith(QLatin1String("/scoreboard")))
-                        return FakeEspnServer::Response::json(R"({"events":[]})");
-                    return FakeEspnServer::Response::withStatus(404);
+                m_server->setFallback([this, logo = logoPicture()](const FakeEspnServer::Request& request) {
+                    if (request.path.startsWith(QLatin1String("/logos/"))) {
+                        FakeEspnServer::Response picture = FakeEspnServer::Response::json(logo);
+                        picture.contentType = "image/png";
+                        return picture;
+                    }
+                    if (!request.path.endsWith(QLatin1String("/scoreboard")))
+                        return FakeEspnServer::Response::withStatus(404);
+                    // The day of the live match (a day query has eight digits).
+                    const bool day = request.queryValue(QStringLiteral("dates")).size() == 8;
+                    if (day && request.path.contains(QLatin1String(kLiveLeague))) {
+                        const std::shared_ptr<const QByteArray> live = std::atomic_load(&m_live);
+                        if (live)
+                            return FakeEspnServer::Response::json(*live);
+                    }
+                    return FakeEspnServer::Response::json(R"({"events":[]})");
                 });
                 m_base = m_server->baseUrl().toString();
             },
@@ -64,12 +99,19 @@ public:
         m_thread.wait();
     }
     QString base() const { return m_base; }
+    // The day scoreboard of the live league from now on; empty: no events.
+    void setLive(QByteArray scoreboard)
+    {
+        std::atomic_store(&m_live, scoreboard.isEmpty() ? std::shared_ptr<const QByteArray>()
+                                                        : std::make_shared<const QByteArray>(scoreboard));
+    }
 
 private:
     QThread m_thread;
     QObject m_context;
     FakeEspnServer* m_server = nullptr;
     QString m_base;
+    std::shared_ptr<const QByteArray> m_live;
 };
 
 Match cachedMatch(const QString& leagueID, int index, double kickOff, double now)
@@ -112,21 +154,38 @@ public:
         }
     }
 
-    // The environment of the widget with the full cache, or with an empty one.
-    QProcessEnvironment environment(bool fullCache) const
+    enum class Cache { small, fullScale, live, empty };
+
+    // The environment of the widget with one of the caches.
+    QProcessEnvironment environment(Cache cache) const
     {
         QProcessEnvironment env = m_environment;
-        env.insert(QStringLiteral("XDG_DATA_HOME"), fullCache ? m_full.path() : m_empty.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data(cache).path());
         return env;
     }
 
-    QString emptyData() const { return m_empty.path(); }
+    const QTemporaryDir& data(Cache cache) const
+    {
+        switch (cache) {
+        case Cache::small:
+            return m_small;
+        case Cache::fullScale:
+            return m_fullScale;
+        case Cache::live:
+            return m_live;
+        case Cache::empty:
+            break;
+        }
+        return m_empty;
+    }
+
+    ServerThread& server() { return m_server; }
 
     // Month files for ten competitions, three months each, fetched just now.
-    void fillCache() const
+    void fillSmallCache() const
     {
         const double now = double(QDateTime::currentSecsSinceEpoch());
-        const MatchCache cache(m_full.path() + QStringLiteral("/Scorelark/Cache"));
+        const MatchCache cache(cacheFolder(Cache::small));
         const QList<Competition> competitions = Catalog::active(QDate::currentDate().year()).mid(0, 10);
         for (const Competition& competition : competitions) {
             for (const YearMonth& month : Catalog::months(competition, QDate::currentDate().year(), now)) {
@@ -139,6 +198,31 @@ public:
             }
         }
     }
+
+    // Every competition, 24 months up to this one, 40 recorded matches a month, fetched just now
+    // (so the start-up refresh fetches nothing); logos served by the fake server. The live cache
+    // adds one eng.1 match in play since half an hour ago.
+    void fillFullScaleCaches()
+    {
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        const QString logos = m_server.base() + QStringLiteral("/logos");
+        m_fullScaleMatches = BenchSupport::writeCache(cacheFolder(Cache::fullScale), now, now, logos);
+        BenchSupport::writeCache(cacheFolder(Cache::live), now, now, logos);
+        const MatchCache live(cacheFolder(Cache::live));
+        const QString month = YearMonth::of(now).key();
+        std::optional<CachedMonth> file = live.load(QLatin1String(kLiveLeague), month);
+        const BenchSupport::RecordedMatches& recorded = BenchSupport::recordedMatches();
+        if (file && !recorded.live.isEmpty()) {
+            const double kickOff = now - 1800;
+            file->matches.append(BenchSupport::copiedMatch(recorded.live.first(), QLatin1String(kLiveLeague),
+                                                           kLiveID, kickOff, logos));
+            live.save(*file);
+            m_server.setLive(BenchSupport::recordedScoreboard(1, kLiveID.toLongLong(), kickOff, 0,
+                                                              QStringLiteral("in"), logos));
+        }
+    }
+
+    qsizetype fullScaleMatches() const { return m_fullScaleMatches; }
 
 private:
     bool start(std::string& error)
@@ -184,7 +268,8 @@ private:
             xprop.start(tool("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             xprop.waitForFinished();
             if (xprop.readAllStandardOutput().contains("window id")) {
-                fillCache();
+                fillSmallCache();
+                fillFullScaleCaches();
                 return true;
             }
             QThread::msleep(50);
@@ -199,8 +284,13 @@ private:
     QProcessEnvironment m_environment;
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
-    QTemporaryDir m_full;
+    QTemporaryDir m_small;
+    QTemporaryDir m_fullScale;
+    QTemporaryDir m_live;
     QTemporaryDir m_empty;
+    qsizetype m_fullScaleMatches = 0;
+
+    QString cacheFolder(Cache cache) const { return data(cache).path() + QStringLiteral("/Scorelark/Cache"); }
 };
 
 // A started program that has painted its first frame.
@@ -247,55 +337,67 @@ QString bareProgram()
     return QStringLiteral(BARE_WINDOW_BINARY);
 }
 
-double bareFirstFrame = 0;
-double fullFirstFrame = 0;
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
-// Times the first frame of each iteration; returns the mean, or 0 after an error.
-double timeFirstFrames(benchmark::State& state, const QString& program, bool fullCache)
+// Each iteration starts the bare window and then the widget with the given cache, each until its
+// first frame, so both see the same load on the machine; the iteration time is the widget's.
+// Counters: the widget's and the bare window's median and their ratio.
+void timeFirstFrames(benchmark::State& state, Session::Cache cache)
 {
     std::string error;
     Session* session = Session::get(error);
     if (!session) {
         state.SkipWithError(error.c_str());
-        return 0;
+        return;
     }
-    double total = 0;
-    int runs = 0;
+    std::vector<double> widget;
+    std::vector<double> bare;
     for (auto _ : state) {
-        if (!fullCache)
-            QDir(session->emptyData() + QStringLiteral("/Scorelark")).removeRecursively();
-        std::optional<Started> started = startUntilFirstFrame(program, session->environment(fullCache));
-        if (!started) {
+        if (cache == Session::Cache::empty)
+            QDir(session->data(cache).path() + QStringLiteral("/Scorelark")).removeRecursively();
+        std::optional<Started> baseline = startUntilFirstFrame(bareProgram(), session->environment(cache));
+        if (baseline)
+            stop(*baseline->process);
+        std::optional<Started> started = startUntilFirstFrame(widgetProgram(), session->environment(cache));
+        if (!started || !baseline) {
             state.SkipWithError("no first frame");
-            return 0;
+            return;
         }
         state.SetIterationTime(started->seconds);
-        total += started->seconds;
-        ++runs;
+        widget.push_back(started->seconds);
+        bare.push_back(baseline->seconds);
         stop(*started->process);
     }
-    return runs ? total / runs : 0;
+    const double w = median(widget);
+    const double b = median(bare);
+    state.counters["median_ms"] = w * 1e3;
+    state.counters["bare_median_ms"] = b * 1e3;
+    state.counters["x_bare"] = b > 0 ? w / b : 0;
 }
 
-void BM_FirstFrame_BareWindow(benchmark::State& state)
+void BM_FirstFrame_SmallCache(benchmark::State& state)
 {
-    bareFirstFrame = timeFirstFrames(state, bareProgram(), true);
+    timeFirstFrames(state, Session::Cache::small);
 }
 
-void BM_FirstFrame_FullCache(benchmark::State& state)
+void BM_FirstFrame_FullScaleCache(benchmark::State& state)
 {
-    fullFirstFrame = timeFirstFrames(state, widgetProgram(), true);
-    if (bareFirstFrame > 0)
-        state.counters["x_bare"] = fullFirstFrame / bareFirstFrame;
+    timeFirstFrames(state, Session::Cache::fullScale);
+    std::string error;
+    if (Session* session = Session::get(error))
+        state.counters["cached_matches"] = double(session->fullScaleMatches());
 }
 
 void BM_FirstFrame_EmptyCache(benchmark::State& state)
 {
-    const double mean = timeFirstFrames(state, widgetProgram(), false);
-    if (bareFirstFrame > 0)
-        state.counters["x_bare"] = mean / bareFirstFrame;
-    if (fullFirstFrame > 0)
-        state.counters["x_full_cache"] = mean / fullFirstFrame;
+    timeFirstFrames(state, Session::Cache::empty);
 }
 
 // Resident set in MiB and CPU seconds (user and system) of a running process.
@@ -321,7 +423,9 @@ std::pair<double, double> usage(qint64 pid)
     return {rss, cpu};
 }
 
-void BM_IdleMinute_FullCache(benchmark::State& state)
+// The widget with the given cache and the bare window, started together and left alone for a
+// minute; their resident memory at its end and the CPU time spent in it.
+void idleMinute(benchmark::State& state, Session::Cache cache)
 {
     std::string error;
     Session* session = Session::get(error);
@@ -329,10 +433,11 @@ void BM_IdleMinute_FullCache(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    session->fillCache();
+    if (cache == Session::Cache::small)
+        session->fillSmallCache(); // fresh, so the start-up refresh fetches nothing
     for (auto _ : state) {
-        std::optional<Started> widget = startUntilFirstFrame(widgetProgram(), session->environment(true));
-        std::optional<Started> bare = startUntilFirstFrame(bareProgram(), session->environment(true));
+        std::optional<Started> widget = startUntilFirstFrame(widgetProgram(), session->environment(cache));
+        std::optional<Started> bare = startUntilFirstFrame(bareProgram(), session->environment(cache));
         if (!widget || !bare) {
             state.SkipWithError("no first frame");
             return;
@@ -356,16 +461,93 @@ void BM_IdleMinute_FullCache(benchmark::State& state)
     }
 }
 
+void BM_IdleMinute_SmallCache(benchmark::State& state)
+{
+    idleMinute(state, Session::Cache::small);
+}
+
+void BM_IdleMinute_FullScaleCache(benchmark::State& state)
+{
+    idleMinute(state, Session::Cache::fullScale);
+}
+
+// The widget with the full-scale cache and one eng.1 match in play, which the fake server keeps
+// in play: the live badge and the live section pulse, and the store polls the day every 30
+// seconds. CPU time and resident memory are sampled after each minute, from ten seconds after the
+// first frame; the bare window runs beside it for the same time.
+void liveMinutes(benchmark::State& state, int minutes)
+{
+    std::string error;
+    Session* session = Session::get(error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<Started> widget =
+            startUntilFirstFrame(widgetProgram(), session->environment(Session::Cache::live));
+        std::optional<Started> bare =
+            startUntilFirstFrame(bareProgram(), session->environment(Session::Cache::live));
+        if (!widget || !bare) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        QThread::sleep(10);
+        const auto [startRss, startCpu] = usage(widget->process->processId());
+        const double bareStartCpu = usage(bare->process->processId()).second;
+        double firstMinuteCpu = 0;
+        double firstMinuteRss = 0;
+        for (int minute = 1; minute <= minutes; ++minute) {
+            QThread::sleep(60);
+            if (minute == 1) {
+                const auto [rss, cpu] = usage(widget->process->processId());
+                firstMinuteCpu = cpu - startCpu;
+                firstMinuteRss = rss;
+            }
+        }
+        const auto [endRss, endCpu] = usage(widget->process->processId());
+        const auto [bareRss, bareCpu] = usage(bare->process->processId());
+        stop(*widget->process);
+        stop(*bare->process);
+        state.counters["first_minute_cpu_s"] = firstMinuteCpu;
+        state.counters["cpu_s_per_minute"] = (endCpu - startCpu) / minutes;
+        state.counters["bare_cpu_s_per_minute"] = (bareCpu - bareStartCpu) / minutes;
+        state.counters["rss_start_MiB"] = startRss;
+        state.counters["rss_after_1_min_MiB"] = firstMinuteRss;
+        state.counters["rss_end_MiB"] = endRss;
+        state.counters["rss_growth"] = startRss > 0 ? endRss / startRss - 1 : 0;
+        state.counters["rss_x_bare"] = bareRss > 0 ? endRss / bareRss : 0;
+    }
+}
+
+void BM_LiveMinute_FullScaleCache(benchmark::State& state)
+{
+    liveMinutes(state, 1);
+}
+
+void BM_LiveTenMinutes_FullScaleCache(benchmark::State& state)
+{
+    liveMinutes(state, 10);
+}
+
 } // namespace
 
-BENCHMARK(BM_FirstFrame_BareWindow)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrame_FullCache)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame_SmallCache)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame_FullScaleCache)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_EmptyCache)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdleMinute_FullCache)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleMinute_SmallCache)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleMinute_FullScaleCache)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveMinute_FullScaleCache)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Ten minutes long: only when asked for (SCORELARK_BENCH_LONG=1).
+    if (qEnvironmentVariableIsSet("SCORELARK_BENCH_LONG")) {
+        benchmark::RegisterBenchmark("BM_LiveTenMinutes_FullScaleCache", BM_LiveTenMinutes_FullScaleCache)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,5 +1,7 @@
 #include "MatchCache.h"
 
+#include "MonthFileReader.h"
+#include "ParallelWork.h"
 #include "model/Catalog.h"
 #include "model/YearMonth.h"
 #include "net/CacheFolder.h"
@@ -12,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,12 +63,18 @@ bool isMonthKey(const QString& text)
     return YearMonth::fromKey(text).has_value();
 }
 
+std::optional<CachedMonth> decodeFile(const QString& path, TextPool& pool)
+{
+    const std::optional<QByteArray> bytes = CacheFolder::readRegularFile(path, CacheFolder::maxFileBytes);
+    if (!bytes)
+        return std::nullopt;
+    return MatchCache::decode(*bytes, pool);
+}
+
 std::optional<CachedMonth> decodeFile(const QString& path)
 {
-    const std::optional<QJsonDocument> document = CacheFolder::read(path);
-    if (!document || !document->isObject())
-        return std::nullopt;
-    return cachedMonthFromJson(document->object());
+    TextPool pool;
+    return decodeFile(path, pool);
 }
 
 // Regular files (hidden ones too) directly in the folder whose extension is exactly "json".
@@ -167,18 +176,53 @@ std::optional<CachedMonth> MatchCache::load(const QString& leagueID, const QStri
 
 QList<CachedMonth> MatchCache::loadAll() const
 {
+    const QStringList paths = jsonFiles();
+    std::vector<std::optional<CachedMonth>> decoded(size_t(paths.size()));
+    decodeAll(paths, [&decoded](qsizetype index, std::optional<CachedMonth> month) {
+        decoded[size_t(index)] = std::move(month);
+    });
     QList<CachedMonth> months;
-    for (const QFileInfo& file : jsonFiles(m_directory)) {
-        if (std::optional<CachedMonth> month = decodeFile(file.filePath()))
+    for (std::optional<CachedMonth>& month : decoded) {
+        if (month)
             months.append(std::move(*month));
     }
     return months;
 }
 
+QStringList MatchCache::jsonFiles() const
+{
+    QStringList paths;
+    for (const QFileInfo& file : ::jsonFiles(m_directory))
+        paths.append(file.filePath());
+    return paths;
+}
+
+std::optional<CachedMonth> MatchCache::decode(const QByteArray& bytes, TextPool& pool)
+{
+    // The quick reader first; what it does not take is decoded the ordinary way.
+    if (std::optional<CachedMonth> month = MonthFileReader::read(bytes, pool))
+        return month;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return cachedMonthFromJson(document.object());
+}
+
+void MatchCache::decodeAll(const QStringList& paths,
+                           const std::function<void(qsizetype, std::optional<CachedMonth>)>& use)
+{
+    // A thread pays for itself only with a few files to read.
+    ParallelWork::run(paths.size(), 8, [&paths, &use] {
+        auto pool = std::make_shared<TextPool>();
+        return [&paths, &use, pool](qsizetype i) { use(i, decodeFile(paths[i], *pool)); };
+    });
+}
+
 void MatchCache::prune(double now) const
 {
     const YearMonth limit = YearMonth::of(now).adding(-24);
-    for (const QFileInfo& file : jsonFiles(m_directory)) {
+    for (const QFileInfo& file : ::jsonFiles(m_directory)) {
         // Only the name decides; the content is never read.
         const QStringList pieces = file.completeBaseName().split(QLatin1Char('_'), Qt::SkipEmptyParts);
         if (pieces.isEmpty() || pieces.last().size() != 6)

@@ -1,9 +1,12 @@
 #pragma once
+#include "TextPool.h"
 #include "model/Match.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // One fetched month of one competition, as stored in its month file.
@@ -41,6 +44,17 @@ public:
     // The month file of one competition month, when it reads and decodes.
     std::optional<CachedMonth> load(const QString& leagueID, const QString& monthKey) const;
     QList<CachedMonth> loadAll() const;
+    // The paths of the files loadAll() reads (regular *.json files directly in the folder), in
+    // listing order.
+    QStringList jsonFiles() const;
+    // Decodes the files on several threads at once, the calling one among them, and hands each
+    // month (nothing for a file that does not decode) to `use` on the thread that decoded it,
+    // with the file's position in `paths`. Returns once every file is done.
+    static void decodeAll(const QStringList& paths,
+                          const std::function<void(qsizetype, std::optional<CachedMonth>)>& use);
+    // A month file's content by the read rule: nothing when it does not decode. Texts come from
+    // the pool (one per thread).
+    static std::optional<CachedMonth> decode(const QByteArray& bytes, TextPool& pool);
     // Deletes month files whose month (from the name) is more than 24 months before now's.
     void prune(double now) const;
 

@@ -1,24 +1,30 @@
 #include "MatchStore.h"
 
 #include "ESPNClient.h"
+#include "MonthFileReader.h"
+#include "ParallelWork.h"
 #include "model/Catalog.h"
 #include "model/Format.h"
 #include "model/LocalCalendar.h"
 #include "model/TeamNames.h"
 #include "model/Text.h"
+#include "net/CacheFolder.h"
 #include "net/Concurrency.h"
 #include "net/Freshness.h"
 #include "net/SettingsFile.h"
 #include "net/Sleeper.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +50,8 @@ constexpr double kEarlierMonthMaxAge = 604'800;
 constexpr double kFullRefreshAge = 1800;
 constexpr double kLivePreWindow = 10'800; // a "pre" match this long after kick-off no longer counts
 constexpr std::chrono::milliseconds kTimerInterval{30'000};
+// Room around a month named by a file for the time zone in which the service cut it.
+constexpr double kMonthMargin = 3 * 86'400;
 
 double systemClock()
 {
@@ -53,6 +61,41 @@ double systemClock()
 QString slotKey(const QString& leagueID, const YearMonth& month)
 {
     return leagueID + QLatin1Char('|') + month.key();
+}
+
+bool insideWindow(double kickOff, double lower, double upper)
+{
+    return kickOff >= lower && kickOff <= upper; // NaN fails both
+}
+
+// The calendar months that may hold a match inside the window, with a few days' room on each
+// side for the time zone in which the service cut its months.
+struct MonthRange {
+    YearMonth first;
+    YearMonth last;
+};
+
+MonthRange monthsAround(double lower, double upper)
+{
+    return {YearMonth::of(lower - kMonthMargin), YearMonth::of(upper + kMonthMargin)};
+}
+
+// True when the file's name (read as prune() reads it) names a month outside the range: its
+// matches, fetched for that month, can only lie outside the window as well.
+bool namesMonthOutside(const QString& path, const MonthRange& range)
+{
+    const QString name = QFileInfo(path).completeBaseName();
+    const QStringList pieces = name.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.last().size() != 6)
+        return false;
+    const std::optional<YearMonth> month = YearMonth::fromKey(pieces.last());
+    return month && (*month < range.first || *month > range.last);
+}
+
+// Kick-off order; std::stable_sort and std::merge keep equal kick-offs in their order.
+template <class T> bool earlier(const T& a, const T& b)
+{
+    return a.at < b.at;
 }
 
 // Settings read with their types. On Linux QSettings keeps texts only: a boolean reads back as
@@ -98,6 +141,7 @@ MatchStore::MatchStore(Environment environment, QObject* parent)
       m_clock(environment.clock ? std::move(environment.clock) : std::function<double()>(systemClock)),
       m_sleep(std::move(environment.sleep)),
       m_settings(environment.settings ? std::move(environment.settings) : SettingsFile::open()),
+      m_texts(std::make_shared<TextPool>()),
       m_cache(environment.cacheDirectory ? MatchCache(*environment.cacheDirectory) : MatchCache())
 {
     if (!m_sleep) {
@@ -131,10 +175,64 @@ MatchStore::~MatchStore()
 
 // ---- assignments: every one announces itself ----
 
-void MatchStore::assignMatches(QList<Match> matches)
+void MatchStore::invalidate()
 {
-    m_matches = std::move(matches);
+    m_derived.reset();
+    m_champions.reset();
+}
+
+void MatchStore::assignEntries(std::vector<Entry> entries)
+{
+    m_entries = std::move(entries);
+    m_matchesList.reset();
+    m_finals.reset();
+    invalidate();
     emit matchesChanged();
+}
+
+const QList<Match>& MatchStore::matches() const
+{
+    if (!m_matchesList) {
+        QList<Match> list;
+        list.reserve(qsizetype(m_entries.size()));
+        for (const Entry& entry : m_entries)
+            list.append(entry.ref->unpack());
+        m_matchesList = std::move(list);
+    }
+    return *m_matchesList;
+}
+
+MatchStore::Entry MatchStore::entry(Ref ref, const QString& key)
+{
+    const PackedMatch& match = *ref;
+    const QString& state = *match.state;
+    Entry e;
+    e.at = match.timestamp;
+    e.keyHash = qHash(key);
+    e.leagueHash = qHash(*match.leagueID);
+    e.kind = state == QLatin1String("in")     ? Entry::Kind::live
+             : state == QLatin1String("pre")  ? Entry::Kind::upcoming
+             : state == QLatin1String("post") ? Entry::Kind::finished
+                                              : Entry::Kind::other;
+    e.odds = match.odds.has_value();
+    e.final = e.kind == Entry::Kind::finished && match.round && *match.round == kFinalRound;
+    e.ref = std::move(ref);
+    return e;
+}
+
+MatchStore::Entry MatchStore::entry(const Match& match, const QString& key)
+{
+    struct One {
+        std::shared_ptr<const void> texts;
+        PackedMatch match;
+    };
+    auto one = std::make_shared<One>(One{m_texts->texts(), PackedMatch::pack(match, *m_texts)});
+    return entry(Ref(one, &one->match), key);
+}
+
+bool MatchStore::allowed(const Derived& derived, const Entry& entry)
+{
+    return derived.allowedHashes.contains(entry.leagueHash) && derived.allowed.contains(*entry.ref->leagueID);
 }
 
 void MatchStore::assignSeasonStartDates(QMap<QString, double> dates)
@@ -146,6 +244,7 @@ void MatchStore::assignSeasonStartDates(QMap<QString, double> dates)
 void MatchStore::assignHiddenCompetitionIDs(QSet<QString> ids)
 {
     m_hiddenCompetitionIDs = std::move(ids);
+    invalidate();
     emit hiddenCompetitionIDsChanged();
 }
 
@@ -170,11 +269,15 @@ void MatchStore::assignErrorMessage(std::optional<QString> text)
 void MatchStore::assignSelectedID(std::optional<QString> id)
 {
     m_selectedID = std::move(id);
+    invalidate();
     emit selectedIDChanged();
 }
 
 void MatchStore::assignNow(double time)
 {
+    // Only the year decides which competitions are visible; champions keep their own clock.
+    if (yearOf(time) != yearOf(m_now))
+        invalidate();
     m_now = time;
     emit nowChanged();
 }
@@ -369,31 +472,124 @@ QList<Match> MatchStore::relevant(QList<Match> matches, double now)
 
 void MatchStore::loadCachedData()
 {
-    QList<CachedMonth> months = m_cache.loadAll();
-    std::stable_sort(months.begin(), months.end(),
-                     [](const CachedMonth& a, const CachedMonth& b) { return a.fetchedAt < b.fetchedAt; });
-    qsizetype total = 0;
-    for (const CachedMonth& month : std::as_const(months))
-        total += month.matches.size();
-    QList<Match> kept;
-    kept.reserve(total);
-    QSet<QString> seen;
-    seen.reserve(total);
-    std::optional<double> newest;
-    for (CachedMonth& month : months) {
-        if (!newest || month.fetchedAt > *newest)
-            newest = month.fetchedAt;
-        for (Match& match : month.matches) {
-            QString id = Text::canonical(match.id);
-            if (seen.contains(id))
-                continue;
-            seen.insert(std::move(id));
-            kept.append(std::move(match));
+    const double now = m_clock();
+    const double lower = now - kWindowBack;
+    const double upper = now + kWindowAhead;
+    const QStringList paths = m_cache.jsonFiles();
+    const MonthRange range = monthsAround(lower, upper);
+
+    // Read on several threads. The matches of a file stay in the array they were read into, which
+    // the store then holds (no match is copied or moved again); of a match outside the window only
+    // the id is kept (the first copy of an id claims it, inside the window or not). A file whose
+    // name puts its month wholly outside the window is only skimmed for whether it decodes, its
+    // fetch time, ids and kick-offs; it is read in full only in the odd case that it holds a match
+    // inside the window after all.
+    struct Item {
+        QString key;
+        size_t hash = 0; // of the key
+        Entry entry;     // without a match: outside the window
+    };
+    struct Month {
+        bool decoded = false;
+        double fetchedAt = 0;
+        std::vector<Item> items;
+    };
+    std::vector<Month> months(size_t(paths.size()));
+    // The packed matches of one file, with the texts they point to.
+    struct Packed {
+        std::shared_ptr<const void> texts;
+        std::vector<PackedMatch> matches;
+    };
+    auto take = [&months, lower, upper](qsizetype index, const CachedMonth& file,
+                                        const std::shared_ptr<TextPool>& texts) {
+        Month& month = months[size_t(index)];
+        month.decoded = true;
+        month.fetchedAt = file.fetchedAt;
+        month.items.reserve(size_t(file.matches.size()));
+        std::shared_ptr<Packed> packed;
+        for (const Match& match : file.matches) {
+            QString key = Text::canonical(match.id);
+            Entry in;
+            if (insideWindow(match.timestamp, lower, upper)) {
+                if (!packed) {
+                    packed = std::make_shared<Packed>(Packed{texts->texts(), {}});
+                    packed->matches.reserve(size_t(file.matches.size()));
+                }
+                packed->matches.push_back(PackedMatch::pack(match, *texts));
+                // A pointer into the array that shares its ownership (the array never grows
+                // past what was reserved, so it stays in place).
+                in = entry(Ref(packed, &packed->matches.back()), key);
+            }
+            const size_t hash = in.ref ? in.keyHash : qHash(key);
+            month.items.push_back({std::move(key), hash, std::move(in)});
+        }
+    };
+    ParallelWork::run(paths.size(), 8, [&] {
+        auto pool = std::make_shared<TextPool>();
+        return [&, pool](qsizetype index) {
+            const std::optional<QByteArray> bytes = CacheFolder::readRegularFile(paths[index], CacheFolder::maxFileBytes);
+            if (!bytes)
+                return;
+            if (namesMonthOutside(paths[index], range)) {
+                std::optional<CachedMonth> skimmed =
+                    MonthFileReader::read(*bytes, *pool, MonthFileReader::Depth::idsAndKickOffs);
+                const auto inside = [lower, upper](const Match& m) {
+                    return insideWindow(m.timestamp, lower, upper);
+                };
+                if (skimmed && std::none_of(skimmed->matches.begin(), skimmed->matches.end(), inside)) {
+                    take(index, *skimmed, pool);
+                    return;
+                }
+            }
+            if (std::optional<CachedMonth> file = MatchCache::decode(*bytes, *pool))
+                take(index, *file, pool);
+        };
+    });
+
+    // Earliest fetch first (stable: equal times keep the listing order).
+    std::vector<size_t> order;
+    size_t total = 0;
+    for (size_t i = 0; i < months.size(); ++i) {
+        if (months[i].decoded) {
+            order.push_back(i);
+            total += months[i].items.size();
         }
     }
-    assignMatches(relevant(std::move(kept), m_clock()));
+    std::stable_sort(order.begin(), order.end(),
+                     [&months](size_t a, size_t b) { return months[a].fetchedAt < months[b].fetchedAt; });
+    std::vector<Entry> kept;
+    kept.reserve(total);
+    // The ids seen so far, by hash (open addressing); texts are compared only when hashes meet.
+    struct Seen {
+        size_t hash = 0;
+        const QString* key = nullptr;
+    };
+    std::vector<Seen> seen(std::bit_ceil(std::max<size_t>(total * 2, 16)));
+    const size_t mask = seen.size() - 1;
+    const auto firstSight = [&seen, mask](const Item& item) {
+        for (size_t i = item.hash & mask;; i = (i + 1) & mask) {
+            if (!seen[i].key) {
+                seen[i] = {item.hash, &item.key};
+                return true;
+            }
+            if (seen[i].hash == item.hash && *seen[i].key == item.key)
+                return false;
+        }
+    };
+    std::optional<double> newest;
+    for (const size_t i : order) {
+        Month& month = months[i];
+        if (!newest || month.fetchedAt > *newest)
+            newest = month.fetchedAt;
+        for (Item& item : month.items) {
+            if (firstSight(item) && item.entry.ref)
+                kept.push_back(std::move(item.entry));
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), earlier<Entry>);
+    assignEntries(std::move(kept));
     assignLastUpdated(newest);
-    assignHasLoadedOnce(!m_matches.isEmpty());
+    assignHasLoadedOnce(!m_entries.empty());
     ensureSelection();
 }
 
@@ -436,7 +632,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
     });
 
     assignIsLoading(true);
-    if (!m_hasLoadedOnce && m_matches.isEmpty())
+    if (!m_hasLoadedOnce && m_entries.empty())
         assignErrorMessage(std::nullopt);
     const double now = m_clock();
     assignNow(now);
@@ -477,12 +673,13 @@ QCoro::Task<> MatchStore::refresh(bool force)
 
     bool success = false;
     int failures = 0;
+    std::vector<CachedMonth> saves;
     for (const FetchOutcome& outcome : outcomes) {
         const QString slot = slotKey(outcome.job.leagueID, outcome.job.month);
         covered.insert(slot);
         if (outcome.matches) {
             success = true;
-            m_cache.save(
+            saves.push_back(
                 CachedMonth{outcome.job.leagueID, outcome.job.month.key(), m_clock(), *outcome.matches});
             monthLists.insert(slot, *outcome.matches);
         } else {
@@ -491,16 +688,75 @@ QCoro::Task<> MatchStore::refresh(bool force)
                 monthLists.insert(slot, std::move(file->matches));
         }
     }
+    // Each month has a file of its own, so the files are written side by side (encoding is most of
+    // the work); the merge goes on once all are written.
+    ParallelWork::run(qsizetype(saves.size()), 1, [this, &saves] {
+        return [this, &saves](qsizetype i) { m_cache.save(saves[size_t(i)]); };
+    });
 
-    QList<Match> joined;
-    for (const Match& match : std::as_const(m_matches)) {
-        // Every match in memory passed the window, so its kick-off is a finite time.
-        if (!covered.contains(slotKey(match.leagueID, YearMonth::of(match.timestamp))))
-            joined.append(match);
+    // The merge: in-memory matches of months this refresh did not cover, then the covered months'
+    // lists (in slot order), inside the window, the first copy of each id, by kick-off (stable).
+    // The kept matches are already unique and in order, so only the new ones are sorted, and the
+    // two runs are merged with the kept ones first among equal kick-offs.
+    const double lower = now - kWindowBack;
+    const double upper = now + kWindowAhead;
+    QSet<QString> coveredLeagues;
+    QSet<size_t> coveredHashes;
+    for (const QString& slot : std::as_const(covered)) {
+        const QString league = slot.section(QLatin1Char('|'), 0, -2);
+        coveredLeagues.insert(league);
+        coveredHashes.insert(qHash(league));
     }
-    for (const QList<Match>& list : std::as_const(monthLists))
-        joined.append(list);
-    assignMatches(relevant(std::move(joined), now));
+    std::vector<Entry> kept;
+    kept.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        if (!insideWindow(entry.at, lower, upper))
+            continue;
+        // Only the refreshed competition needs its calendar month worked out.
+        if (coveredHashes.contains(entry.leagueHash)) {
+            const QString& league = *entry.ref->leagueID;
+            if (coveredLeagues.contains(league) && covered.contains(slotKey(league, YearMonth::of(entry.at))))
+                continue;
+        }
+        kept.push_back(entry);
+    }
+    std::vector<Entry> fresh;
+    QSet<QString> freshKeys;
+    QSet<size_t> freshHashes;
+    for (const QList<Match>& list : std::as_const(monthLists)) {
+        for (const Match& match : list) {
+            if (!insideWindow(match.timestamp, lower, upper))
+                continue;
+            QString key = Text::canonical(match.id);
+            if (freshKeys.contains(key))
+                continue;
+            freshKeys.insert(key);
+            fresh.push_back(entry(match, key));
+            freshHashes.insert(fresh.back().keyHash);
+        }
+    }
+    if (!fresh.empty()) {
+        // An id already in memory (and kept) wins over a delivered copy.
+        QSet<QString> held;
+        for (const Entry& entry : kept) {
+            if (!freshHashes.contains(entry.keyHash))
+                continue;
+            const QString key = Text::canonical(entry.ref->id);
+            if (freshKeys.contains(key))
+                held.insert(key);
+        }
+        if (!held.isEmpty()) {
+            std::erase_if(
+                fresh, [&held](const Entry& entry) { return held.contains(Text::canonical(entry.ref->id)); });
+        }
+        std::stable_sort(fresh.begin(), fresh.end(), earlier<Entry>);
+    }
+    std::vector<Entry> joined;
+    joined.reserve(kept.size() + fresh.size());
+    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
+               std::back_inserter(joined), earlier<Entry>);
+    assignEntries(std::move(joined));
 
     if (success) {
         assignLastUpdated(m_clock());
@@ -516,7 +772,7 @@ QCoro::Task<> MatchStore::refresh(bool force)
     if (failures == 0)
         assignErrorMessage(std::nullopt);
     else
-        assignErrorMessage(m_matches.isEmpty() ? kNothingText : kPartialText);
+        assignErrorMessage(m_entries.empty() ? kNothingText : kPartialText);
 
     ensureSelection();
     QMetaObject::invokeMethod(
@@ -525,6 +781,12 @@ QCoro::Task<> MatchStore::refresh(bool force)
 
 void MatchStore::finishRefresh()
 {
+    // Loading the cache peaks well above what the matches keep; once the first frame is up and
+    // the first refresh over, hand the rest back to the system.
+    if (!m_trimmed) {
+        m_trimmed = true;
+        malloc_trim(0);
+    }
     m_isRefreshing = false;
     assignIsLoading(false);
     assignHasLoadedOnce(true);
@@ -617,32 +879,40 @@ void MatchStore::startTimer()
 
 // ---- live polling ----
 
-bool MatchStore::isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const
+std::vector<qsizetype> MatchStore::liveRelevant(double time) const
 {
-    // The cheap tests first: an idle cycle runs this for every match.
-    const bool live = match.isLive() || (match.timestamp <= time && time - match.timestamp < kLivePreWindow &&
-                                         match.isUpcoming());
-    return live && allowed.contains(match.leagueID);
+    // In play: kept with the derived lists. Still "pre" less than 3 hours after kick-off: a run of
+    // kick-offs found by binary search.
+    const Derived& lists = derived();
+    const auto from = std::upper_bound(m_entries.begin(), m_entries.end(), time - kLivePreWindow,
+                                       [](double t, const Entry& entry) { return t < entry.at; });
+    std::vector<qsizetype> late;
+    for (auto it = from; it != m_entries.end() && it->at <= time; ++it) {
+        if (it->kind == Entry::Kind::upcoming && time - it->at < kLivePreWindow && allowed(lists, *it))
+            late.push_back(it - m_entries.begin());
+    }
+    std::vector<qsizetype> all;
+    all.reserve(lists.live.size() + late.size());
+    std::merge(lists.live.begin(), lists.live.end(), late.begin(), late.end(), std::back_inserter(all));
+    return all;
 }
 
 bool MatchStore::needsLivePolling() const
 {
-    const QSet<QString> allowed = allowedLeagueIDs();
-    if (allowed.isEmpty())
-        return false;
-    return std::any_of(m_matches.begin(), m_matches.end(),
-                       [&](const Match& match) { return isLiveRelevant(match, allowed, m_now); });
+    if (!derived().live.empty())
+        return true;
+    return !liveRelevant(m_now).empty();
 }
 
 QCoro::Task<> MatchStore::refreshLiveIfNeeded()
 {
     if (m_isPollingLive)
         co_return;
-    const QSet<QString> allowed = allowedLeagueIDs();
     QStringList leagues;
-    for (const Match& match : std::as_const(m_matches)) {
-        if (isLiveRelevant(match, allowed, m_now) && !leagues.contains(match.leagueID))
-            leagues.append(match.leagueID);
+    for (const qsizetype position : liveRelevant(m_now)) {
+        const QString& league = *m_entries[size_t(position)].ref->leagueID;
+        if (!leagues.contains(league))
+            leagues.append(league);
     }
     if (leagues.isEmpty())
         co_return;
@@ -664,34 +934,74 @@ QCoro::Task<> MatchStore::refreshLiveIfNeeded()
 
     // A later copy of an id replaces an earlier one; new ids keep the order they came in.
     QHash<QString, Match> byID;
+    QSet<size_t> polledHashes;
     QStringList order;
     for (const DayOutcome& outcome : outcomes) {
         if (!outcome.matches)
             continue;
         for (const Match& match : *outcome.matches) {
             const QString id = Text::canonical(match.id);
-            if (!byID.contains(id))
+            if (!byID.contains(id)) {
                 order.append(id);
+                polledHashes.insert(qHash(id));
+            }
             byID.insert(id, match);
         }
     }
     if (byID.isEmpty())
         co_return;
 
-    QList<Match> updated = m_matches;
+    // The matches in memory with the polled ones in their places, then the new ones, inside the
+    // window, by kick-off (stable). Those whose kick-off stayed are still in order; only the
+    // others are sorted, by kick-off and then position, and merged back in.
+    struct Placed {
+        qsizetype position;
+        Entry entry;
+    };
+    const double now = m_clock();
+    const double lower = now - kWindowBack;
+    const double upper = now + kWindowAhead;
+    std::vector<Placed> staying;
+    std::vector<Placed> moving;
+    staying.reserve(m_entries.size());
     QSet<QString> known;
-    for (Match& match : updated) {
-        const QString id = Text::canonical(match.id);
-        known.insert(id);
-        const auto found = byID.constFind(id);
-        if (found != byID.constEnd())
-            match = found.value();
+    qsizetype position = 0;
+    for (const Entry& old : m_entries) {
+        Placed placed{position++, old};
+        if (polledHashes.contains(old.keyHash)) {
+            const QString key = Text::canonical(old.ref->id);
+            const auto found = byID.constFind(key);
+            if (found != byID.constEnd()) {
+                known.insert(key);
+                placed.entry = entry(*found, key);
+            }
+        }
+        if (!insideWindow(placed.entry.at, lower, upper))
+            continue;
+        (placed.entry.at == old.at ? staying : moving).push_back(std::move(placed));
     }
     for (const QString& id : std::as_const(order)) {
-        if (!known.contains(id))
-            updated.append(byID.value(id));
+        if (known.contains(id))
+            continue;
+        const Match& match = byID[id];
+        if (insideWindow(match.timestamp, lower, upper))
+            moving.push_back({position, entry(match, id)});
+        ++position;
     }
-    assignMatches(relevant(std::move(updated), m_clock()));
+    const auto before = [](const Placed& a, const Placed& b) {
+        return a.entry.at < b.entry.at || (a.entry.at == b.entry.at && a.position < b.position);
+    };
+    std::sort(moving.begin(), moving.end(), before);
+    std::vector<Entry> updated;
+    updated.reserve(staying.size() + moving.size());
+    auto s = staying.begin();
+    auto m = moving.begin();
+    while (s != staying.end() || m != moving.end()) {
+        const bool takeMoving = s == staying.end() || (m != moving.end() && before(*m, *s));
+        Placed& next = takeMoving ? *m++ : *s++;
+        updated.push_back(std::move(next.entry));
+    }
+    assignEntries(std::move(updated));
     assignLastUpdated(m_clock());
     assignErrorMessage(std::nullopt);
 }
@@ -724,50 +1034,84 @@ QSet<QString> MatchStore::allowedLeagueIDs() const
 {
     if (m_selectedID)
         return {*m_selectedID};
+    // The visible competitions; their order does not matter here.
     QSet<QString> ids;
-    for (const Competition& competition : visibleCompetitions())
-        ids.insert(competition.id);
+    for (const Competition& competition : Catalog::active(yearOf(m_now))) {
+        if (!m_hiddenCompetitionIDs.contains(competition.id))
+            ids.insert(competition.id);
+    }
     return ids;
 }
 
-QList<Match> MatchStore::pick(bool allowed, bool (Match::*state)() const, bool withOdds, bool latestFirst,
-                              qsizetype cap) const
+const MatchStore::Derived& MatchStore::derived() const
 {
-    const QSet<QString> leagues = allowedLeagueIDs();
-    QList<Match> picked;
-    for (const Match& match : m_matches) {
-        if (leagues.contains(match.leagueID) != allowed || !(match.*state)())
+    if (m_derived)
+        return *m_derived;
+    constexpr qsizetype kUpcomingCap = 12;
+    constexpr qsizetype kResultCap = 12;
+    constexpr qsizetype kOddsCap = 14;
+    constexpr qsizetype kOtherOddsCap = 6;
+    Derived d;
+    d.allowed = allowedLeagueIDs();
+    for (const QString& id : std::as_const(d.allowed))
+        d.allowedHashes.insert(qHash(id));
+    // One pass in kick-off order: the ascending lists fill up from the front, and the finished
+    // matches are counted so the latest ones can be taken from the back.
+    qsizetype finished = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries[i];
+        if (!allowed(d, entry)) {
+            if (d.otherOdds.size() < kOtherOddsCap && entry.odds && entry.kind == Entry::Kind::upcoming)
+                d.otherOdds.append(entry.ref->unpack());
             continue;
-        if (withOdds && !match.odds)
+        }
+        d.selectedHasMatches = true;
+        switch (entry.kind) {
+        case Entry::Kind::live:
+            d.live.push_back(qsizetype(i));
+            d.liveMatches.append(entry.ref->unpack());
+            break;
+        case Entry::Kind::upcoming:
+            if (d.upcoming.size() < kUpcomingCap)
+                d.upcoming.append(entry.ref->unpack());
+            if (d.odds.size() < kOddsCap && entry.odds)
+                d.odds.append(entry.ref->unpack());
+            break;
+        case Entry::Kind::finished:
+            ++finished;
+            break;
+        case Entry::Kind::other:
+            break;
+        }
+    }
+    // Latest first; equal kick-offs keep their order from the matches (a stable sort's result).
+    std::vector<size_t> latest;
+    for (size_t i = m_entries.size(); i-- > 0 && finished > 0;) {
+        const Entry& entry = m_entries[i];
+        if (entry.kind != Entry::Kind::finished || !allowed(d, entry))
             continue;
-        picked.append(match);
+        --finished;
+        if (qsizetype(latest.size()) >= kResultCap && m_entries[latest.back()].at != entry.at)
+            break;
+        latest.push_back(i);
     }
-    // Stable both ways: equal kick-offs keep their order from matches().
-    if (latestFirst) {
-        std::stable_sort(picked.begin(), picked.end(),
-                         [](const Match& a, const Match& b) { return a.timestamp > b.timestamp; });
-    } else {
-        std::stable_sort(picked.begin(), picked.end(),
-                         [](const Match& a, const Match& b) { return a.timestamp < b.timestamp; });
-    }
-    if (cap >= 0 && picked.size() > cap)
-        picked.resize(cap);
-    return picked;
+    std::reverse(latest.begin(), latest.end());
+    std::stable_sort(latest.begin(), latest.end(),
+                     [this](size_t a, size_t b) { return m_entries[a].at > m_entries[b].at; });
+    for (size_t i = 0; i < latest.size() && d.results.size() < kResultCap; ++i)
+        d.results.append(m_entries[latest[i]].ref->unpack());
+    m_derived = std::move(d);
+    return *m_derived;
 }
 
 bool MatchStore::selectedHasMatches() const
 {
-    const QSet<QString> leagues = allowedLeagueIDs();
-    return std::any_of(m_matches.begin(), m_matches.end(),
-                       [&](const Match& match) { return leagues.contains(match.leagueID); });
+    return derived().selectedHasMatches;
 }
 
 qint64 MatchStore::liveCount() const
 {
-    const QSet<QString> leagues = allowedLeagueIDs();
-    return std::count_if(m_matches.begin(), m_matches.end(), [&](const Match& match) {
-        return leagues.contains(match.leagueID) && match.isLive();
-    });
+    return qint64(derived().live.size());
 }
 
 bool MatchStore::hasLive() const
@@ -777,33 +1121,33 @@ bool MatchStore::hasLive() const
 
 QList<Match> MatchStore::liveMatches() const
 {
-    return pick(true, &Match::isLive, false, false, -1);
+    return derived().liveMatches;
 }
 
 QList<Match> MatchStore::upcomingMatches() const
 {
-    return pick(true, &Match::isUpcoming, false, false, 12);
+    return derived().upcoming;
 }
 
 QList<Match> MatchStore::resultMatches() const
 {
-    return pick(true, &Match::isFinished, false, true, 12);
+    return derived().results;
 }
 
 QList<Match> MatchStore::oddsMatches() const
 {
-    return pick(true, &Match::isUpcoming, true, false, 14);
+    return derived().odds;
 }
 
 QList<Match> MatchStore::otherOddsMatches() const
 {
-    return pick(false, &Match::isUpcoming, true, false, 6);
+    return derived().otherOdds;
 }
 
 QString MatchStore::footerText() const
 {
     const QString updated = Format::updatedText(m_lastUpdated, m_now);
-    if (m_errorMessage && !m_matches.isEmpty())
+    if (m_errorMessage && !m_entries.empty())
         return u"离线数据 · "_s + updated;
     return updated;
 }
@@ -886,23 +1230,38 @@ QString Champion::detailText() const
     return text;
 }
 
+const QHash<QString, MatchStore::Ref>& MatchStore::finals() const
+{
+    if (!m_finals) {
+        QHash<QString, Ref> latest;
+        for (const Entry& entry : m_entries) {
+            if (!entry.final)
+                continue;
+            // The latest kick-off; the first of equal ones.
+            Ref& final = latest[*entry.ref->leagueID];
+            if (!final || entry.at > final->timestamp)
+                final = entry.ref;
+        }
+        m_finals = std::move(latest);
+    }
+    return *m_finals;
+}
+
 QList<Champion> MatchStore::champions() const
 {
+    if (m_champions && m_champions->first == m_now)
+        return m_champions->second;
     const int year = yearOf(m_now);
+    const QHash<QString, Ref>& latest = finals();
     QList<Champion> found;
     for (const Competition& competition : Catalog::active(year)) {
         if (competition.kind != Competition::Kind::tournament)
             continue;
-        const Match* final = nullptr;
-        for (const Match& match : m_matches) {
-            if (match.leagueID != competition.id || !match.isFinished() || match.round != kFinalRound)
-                continue;
-            // The latest kick-off; the first of equal ones.
-            if (!final || match.timestamp > final->timestamp)
-                final = &match;
-        }
-        if (!final)
+        const auto it = latest.constFind(competition.id);
+        if (it == latest.constEnd())
             continue;
+        const Match unpacked = it.value()->unpack();
+        const Match* final = &unpacked;
         // Matches in memory passed the window, so the kick-off is a finite time.
         if (yearOf(final->timestamp) != year || !(final->timestamp < m_now))
             continue;
@@ -921,6 +1280,7 @@ QList<Champion> MatchStore::champions() const
     std::stable_sort(found.begin(), found.end(), [](const Champion& a, const Champion& b) {
         return a.final.timestamp > b.final.timestamp;
     });
+    m_champions = std::make_pair(m_now, found);
     return found;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "MatchCache.h"
+#include "PackedMatch.h"
 #include "SeasonStarts.h"
 #include "model/Competition.h"
 #include "model/Match.h"
@@ -7,6 +8,7 @@
 #include "net/CancelToken.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -60,8 +63,8 @@ public:
     explicit MatchStore(Environment environment = {}, QObject* parent = nullptr);
     ~MatchStore() override;
 
-    // Published state.
-    const QList<Match>& matches() const { return m_matches; }
+    // Published state. The list is put together on the first read after a change.
+    const QList<Match>& matches() const;
     // Record key ("eng.1-2025") → start date in seconds since 1970.
     const QMap<QString, double>& seasonStartDates() const { return m_seasonStartDates; }
     const QSet<QString>& hiddenCompetitionIDs() const { return m_hiddenCompetitionIDs; }
@@ -93,8 +96,10 @@ public:
     // order (stable). Every writer of matches() applies it.
     static QList<Match> relevant(QList<Match> matches, double now);
 
-    // Derived lists and labels, computed from the store's state and its clock on every call.
-    // The lists cover the selected competition, or every visible one when none is selected.
+    // Derived lists and labels from the store's state and its clock. The lists cover the selected
+    // competition, or every visible one when none is selected; they are worked out once after a
+    // change of the matches, the selection, the hidden competitions or the year, and read from
+    // there until the next one.
     bool selectedHasMatches() const;
     qint64 liveCount() const;
     bool hasLive() const;
@@ -157,15 +162,45 @@ private:
         std::optional<QList<Match>> matches; // absent when the fetch failed
     };
 
+    // One match in memory, packed, shared by the lists that hold it. The matches of a month file
+    // lie in one array, which lives (with the texts they point to) as long as any of them is held.
+    using Ref = std::shared_ptr<const PackedMatch>;
+    // The matches are kept as pointers, so merging, filtering and sorting never copy one. Beside
+    // each pointer lie the facts that the merges and lists ask about, so a pass over every match
+    // stays in one array and looks at a match itself only when those facts say it may matter.
+    struct Entry {
+        enum class Kind : quint8 { other, upcoming, live, finished };
+        double at = 0;         // kick-off
+        size_t keyHash = 0;    // of the canonical id
+        size_t leagueHash = 0; // of the league id
+        Kind kind = Kind::other;
+        bool odds = false;
+        bool final = false; // finished, in the round of a final
+        Ref ref;
+    };
+    // What the views read, worked out once per change (see invalidate()).
+    struct Derived {
+        QSet<QString> allowed;
+        QSet<size_t> allowedHashes;
+        std::vector<qsizetype> live; // positions of the allowed matches in play
+        QList<Match> liveMatches;
+        QList<Match> upcoming;
+        QList<Match> results;
+        QList<Match> odds;
+        QList<Match> otherOdds;
+        bool selectedHasMatches = false;
+    };
+
     static QCoro::Task<QList<FetchOutcome>> run(QList<FetchJob> jobs);
     static QCoro::Task<QList<DayOutcome>> runDay(QList<DayJob> jobs);
     QCoro::Task<> refreshLiveIfNeeded();
     bool needsLivePolling() const;
-    bool isLiveRelevant(const Match& match, const QSet<QString>& allowed, double time) const;
+    // Positions of the live-relevant matches at the time, in order.
+    std::vector<qsizetype> liveRelevant(double time) const;
     QSet<QString> allowedLeagueIDs() const;
-    // Allowed (or, with allowed false, not allowed) matches in one state, kick-off order, capped.
-    QList<Match> pick(bool allowed, bool (Match::*state)() const, bool withOdds, bool latestFirst,
-                      qsizetype cap) const;
+    const Derived& derived() const;
+    // The latest finished final of each competition (the first of equal kick-offs), by league id.
+    const QHash<QString, Ref>& finals() const;
     static QCoro::Task<FetchOutcome> fetch(FetchJob job);
     QCoro::Task<> refreshSeasonStarts();
     void finishRefresh();
@@ -180,7 +215,13 @@ private:
     void writeSetting(const QString& key, const QVariant& value);
     int yearOf(double time) const;
 
-    void assignMatches(QList<Match> matches);
+    void assignEntries(std::vector<Entry> entries);
+    // Forgets the derived values; every assignment they depend on calls it before announcing.
+    void invalidate();
+    static Entry entry(Ref ref, const QString& key);
+    // A match that arrived from the service, packed with the store's own texts.
+    Entry entry(const Match& match, const QString& key);
+    static bool allowed(const Derived& derived, const Entry& entry);
     void assignSeasonStartDates(QMap<QString, double> dates);
     void assignHiddenCompetitionIDs(QSet<QString> ids);
     void assignIsLoading(bool loading);
@@ -190,8 +231,8 @@ private:
     void assignNow(double time);
     void assignHasLoadedOnce(bool loaded);
 
-    // Published.
-    QList<Match> m_matches;
+    // Published: the matches (unique ids, kick-off order, inside the window).
+    std::vector<Entry> m_entries;
     QMap<QString, double> m_seasonStartDates;
     QSet<QString> m_hiddenCompetitionIDs;
     bool m_isLoading = false;
@@ -207,6 +248,7 @@ private:
     std::function<double()> m_clock;
     std::function<QCoro::Task<>(std::chrono::milliseconds)> m_sleep;
     std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<TextPool> m_texts; // of the matches packed here (the loaded ones have their own)
     MatchCache m_cache;
     SeasonStartStore* m_seasonStartStore = nullptr; // child
     bool m_isRefreshing = false;
@@ -214,8 +256,16 @@ private:
     bool m_isPollingLive = false;
     int m_refreshYear = 0;
     std::optional<double> m_lastFullRefresh;
+    bool m_trimmed = false; // memory handed back after the first refresh
     // The running timer loop checks this token; a new loop or the destructor replaces it.
     std::shared_ptr<bool> m_timerToken;
     // Ends the built-in sleep of the timer loop when the store goes, so the loop ends too.
     CancelToken m_sleepStop = CancelToken::create();
+
+    // Worked out on demand from the published state; forgotten when what they come from changes
+    // (assignEntries(), invalidate()).
+    mutable std::optional<QList<Match>> m_matchesList;
+    mutable std::optional<Derived> m_derived;
+    mutable std::optional<QHash<QString, Ref>> m_finals;
+    mutable std::optional<std::pair<double, QList<Champion>>> m_champions; // for the clock time
 };

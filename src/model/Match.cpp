@@ -5,6 +5,7 @@
 
 #include <QHashFunctions>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -96,13 +97,14 @@ public:
             out = a;
     }
 
-    void odds(QLatin1String key, std::optional<MatchOdds>& out)
+    void odds(QLatin1String key, SharedOdds& out)
     {
         const QJsonValue v = optional(key);
         if (!ok || v.isUndefined())
             return;
-        out = matchOddsFromJson(v);
-        expect(out.has_value());
+        std::optional<MatchOdds> odds = matchOddsFromJson(v);
+        if (expect(odds.has_value()))
+            out = std::move(*odds);
     }
 
 private:
@@ -147,6 +149,41 @@ void insert(QJsonObject& object, QLatin1String key, const std::optional<qint64>&
 
 } // namespace
 
+const MatchOdds& SharedOdds::value() const
+{
+    if (!m_odds)
+        throw std::bad_optional_access();
+    return *m_odds;
+}
+
+std::optional<MatchOdds> SharedOdds::toOptional() const
+{
+    if (!m_odds)
+        return std::nullopt;
+    return *m_odds;
+}
+
+MatchOdds* SharedOdds::own()
+{
+    if (m_odds && m_odds.use_count() > 1)
+        m_odds = std::make_shared<MatchOdds>(*m_odds);
+    return m_odds.get();
+}
+
+bool operator==(const SharedOdds& a, const SharedOdds& b)
+{
+    if (a.m_odds == b.m_odds)
+        return true;
+    return a.m_odds && b.m_odds && *a.m_odds == *b.m_odds;
+}
+
+bool operator==(const SharedOdds& a, const std::optional<MatchOdds>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !b || *a.m_odds == *b;
+}
+
 bool operator==(const MatchOdds& a, const MatchOdds& b)
 {
     for (const OddsField& field : oddsFields) {
@@ -161,11 +198,12 @@ bool operator==(const Match& a, const Match& b)
     return Text::same(a.id, b.id) && Text::same(a.leagueID, b.leagueID) && Text::same(a.home, b.home) &&
            Text::same(a.away, b.away) && Text::same(a.homeShort, b.homeShort) &&
            Text::same(a.awayShort, b.awayShort) && Text::same(a.homeLogo, b.homeLogo) &&
-           Text::same(a.awayLogo, b.awayLogo) && Text::same(a.homeColor, b.homeColor) && Text::same(a.awayColor, b.awayColor) &&
-           a.homeScore == b.homeScore && a.awayScore == b.awayScore && a.homeShootout == b.homeShootout &&
-           a.awayShootout == b.awayShootout && a.homeWinner == b.homeWinner && a.awayWinner == b.awayWinner &&
-           Text::same(a.state, b.state) && Text::same(a.detail, b.detail) && Text::same(a.date, b.date) &&
-           a.timestamp == b.timestamp && Text::same(a.venue, b.venue) && Text::same(a.round, b.round) && a.odds == b.odds;
+           Text::same(a.awayLogo, b.awayLogo) && Text::same(a.homeColor, b.homeColor) &&
+           Text::same(a.awayColor, b.awayColor) && a.homeScore == b.homeScore && a.awayScore == b.awayScore &&
+           a.homeShootout == b.homeShootout && a.awayShootout == b.awayShootout &&
+           a.homeWinner == b.homeWinner && a.awayWinner == b.awayWinner && Text::same(a.state, b.state) &&
+           Text::same(a.detail, b.detail) && Text::same(a.date, b.date) && a.timestamp == b.timestamp &&
+           Text::same(a.venue, b.venue) && Text::same(a.round, b.round) && a.odds == b.odds;
 }
 
 size_t qHash(const MatchOdds& odds, size_t seed)

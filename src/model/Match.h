@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 // The betting lines of one match, every value as delivered (prices such as "-150", lines such as "2.5").
@@ -34,6 +35,72 @@ struct MatchOdds {
     friend bool operator==(const MatchOdds& a, const MatchOdds& b);
 };
 
+// An optional MatchOdds that reads like std::optional<MatchOdds> but lives out of line and is
+// shared by copies: few matches carry odds, and copying a match copies one pointer for them.
+// Writing through a shared copy first makes it its own.
+class SharedOdds {
+public:
+    SharedOdds() = default;
+    SharedOdds(std::nullopt_t) {}
+    SharedOdds(const MatchOdds& odds) : m_odds(std::make_shared<MatchOdds>(odds)) {}
+    SharedOdds(MatchOdds&& odds) : m_odds(std::make_shared<MatchOdds>(std::move(odds))) {}
+    SharedOdds(const std::optional<MatchOdds>& odds) : SharedOdds() { *this = odds; }
+    SharedOdds(std::optional<MatchOdds>&& odds) : SharedOdds() { *this = std::move(odds); }
+
+    SharedOdds& operator=(std::nullopt_t)
+    {
+        m_odds.reset();
+        return *this;
+    }
+    SharedOdds& operator=(const MatchOdds& odds)
+    {
+        m_odds = std::make_shared<MatchOdds>(odds);
+        return *this;
+    }
+    SharedOdds& operator=(MatchOdds&& odds)
+    {
+        m_odds = std::make_shared<MatchOdds>(std::move(odds));
+        return *this;
+    }
+    SharedOdds& operator=(const std::optional<MatchOdds>& odds)
+    {
+        return odds ? *this = *odds : *this = std::nullopt;
+    }
+    SharedOdds& operator=(std::optional<MatchOdds>&& odds)
+    {
+        return odds ? *this = std::move(*odds) : *this = std::nullopt;
+    }
+
+    bool has_value() const { return bool(m_odds); }
+    explicit operator bool() const { return bool(m_odds); }
+    const MatchOdds& operator*() const { return *m_odds; }
+    const MatchOdds* operator->() const { return m_odds.get(); }
+    MatchOdds& operator*() { return *own(); }
+    MatchOdds* operator->() { return own(); }
+    // Throws std::bad_optional_access when absent, as std::optional does.
+    const MatchOdds& value() const;
+    MatchOdds value_or(MatchOdds fallback) const { return m_odds ? *m_odds : std::move(fallback); }
+    std::optional<MatchOdds> toOptional() const;
+    operator std::optional<MatchOdds>() const { return toOptional(); }
+    void reset() { m_odds.reset(); }
+    MatchOdds& emplace(MatchOdds odds = {})
+    {
+        m_odds = std::make_shared<MatchOdds>(std::move(odds));
+        return *m_odds;
+    }
+
+    // Absent equals absent; present values compare as MatchOdds.
+    friend bool operator==(const SharedOdds& a, const SharedOdds& b);
+    friend bool operator==(const SharedOdds& a, const std::optional<MatchOdds>& b);
+    friend bool operator==(const SharedOdds& a, const MatchOdds& b) { return a.m_odds && *a.m_odds == b; }
+    friend bool operator==(const SharedOdds& a, std::nullopt_t) { return !a.m_odds; }
+
+private:
+    MatchOdds* own();
+
+    std::shared_ptr<MatchOdds> m_odds;
+};
+
 // One scheduled, running or finished match; `id` is its identity.
 struct Match {
     QString id;
@@ -58,7 +125,7 @@ struct Match {
     double timestamp = 0; // kick-off, seconds since 1970; 0 when `date` did not parse
     std::optional<QString> venue;
     std::optional<QString> round;
-    std::optional<MatchOdds> odds;
+    SharedOdds odds;
 
     // The three states the service names; any other text is none of them.
     bool isLive() const { return state == QLatin1String("in"); }

@@ -1,12 +1,21 @@
 #include "LiveDot.h"
 
+#include <QBackingStore>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QPixmap>
+#include <QTimer>
 #include <cmath>
 
 namespace {
+
+constexpr int kPeriodMs = 2 * LiveDot::kHalfPeriodMs;
+// A backdrop is copied again after this many frames at the latest, in case what lies beneath
+// changed without the dot noticing.
+constexpr int kFramesPerBackdrop = 30;
 
 // Ease in and out on the way up, the same back down: one loop is a swell and a return.
 qreal pulseCurve(qreal t)
@@ -22,7 +31,54 @@ qreal pulseCurve(qreal t)
 
 } // namespace
 
-// Draws the dot from the parent's side, over a square large enough for the swollen dot.
+// The one clock of every pulsing dot on screen: a timer runs while any dot pulses, and each of
+// its ticks moves all of them, so their frames are painted together.
+class LiveDot::Clock : public QObject {
+public:
+    static Clock& shared()
+    {
+        static Clock* clock = new Clock; // lives as long as the process
+        return *clock;
+    }
+
+    qint64 now() const { return m_elapsed.elapsed(); }
+
+    void add(LiveDot* dot)
+    {
+        if (!m_dots.contains(dot))
+            m_dots.append(dot);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    void remove(LiveDot* dot)
+    {
+        m_dots.removeAll(dot);
+        if (m_dots.isEmpty())
+            m_timer.stop();
+    }
+
+private:
+    Clock()
+    {
+        m_elapsed.start();
+        m_timer.setInterval(kFrameMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 t = now();
+            for (LiveDot* dot : QList<LiveDot*>(m_dots))
+                dot->tick(t);
+        });
+    }
+
+    QElapsedTimer m_elapsed;
+    QTimer m_timer;
+    QList<LiveDot*> m_dots;
+};
+
+// Draws the dot from the parent's side, over a square large enough for the swollen dot. For a
+// pulse frame it paints over a copy of what lies beneath it (taken from the window) and tells
+// Qt it is opaque, so nothing beneath is painted again; any other paint draws the dot alone
+// over what Qt painted beneath, and the copy is taken again before the next frame.
 class LiveDot::Halo : public QWidget {
 public:
     Halo(LiveDot* dot, QWidget* parent) : QWidget(parent), m_dot(dot)
@@ -32,39 +88,98 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    // One frame of the pulse.
+    void pulseFrame()
+    {
+        if (!isVisible() || !window()->isVisible())
+            return;
+        const QPoint at = mapTo(window(), QPoint(0, 0));
+        if (!m_backdropValid || at != m_backdropAt || ++m_framesSinceBackdrop >= kFramesPerBackdrop)
+            copyBackdrop(at);
+        if (m_backdropValid) {
+            setAttribute(Qt::WA_OpaquePaintEvent, true);
+            m_framePending = true;
+        }
+        update();
+    }
+
+    void forgetBackdrop() { m_backdropValid = false; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_dot)
+        if (m_copying || !m_dot)
             return;
         QPainter painter(this);
+        // Frames are for the window itself, not for pictures of it (QWidget::render).
+        QBackingStore* store = window()->backingStore();
+        const bool onScreen =
+            store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
+        if (onScreen) {
+            if (m_framePending && m_backdropValid) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawPixmap(0, 0, m_backdrop);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            } else {
+                // Painted for another reason: what lies beneath may have changed.
+                m_backdropValid = false;
+            }
+            m_framePending = false;
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        }
         paintDot(painter, QRectF(rect()).center(), m_dot->m_size, m_dot->m_color, m_dot->currentScale(),
                  m_dot->currentOpacity());
     }
 
+    void moveEvent(QMoveEvent*) override { m_backdropValid = false; }
+    void resizeEvent(QResizeEvent*) override { m_backdropValid = false; }
+    void hideEvent(QHideEvent*) override
+    {
+        // A frame asked for but never painted must not leave the square marked opaque.
+        m_backdropValid = false;
+        m_framePending = false;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
 private:
+    // Everything the window paints in this square, this widget left out.
+    void copyBackdrop(const QPoint& at)
+    {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap backdrop(size() * ratio);
+        backdrop.setDevicePixelRatio(ratio);
+        backdrop.fill(Qt::transparent);
+        m_copying = true;
+        window()->render(&backdrop, QPoint(), QRegion(QRect(at, size())),
+                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        m_copying = false;
+        m_backdrop = backdrop;
+        m_backdropAt = at;
+        m_backdropValid = true;
+        m_framesSinceBackdrop = 0;
+    }
+
     QPointer<LiveDot> m_dot;
+    QPixmap m_backdrop;
+    QPoint m_backdropAt;
+    bool m_backdropValid = false;
+    bool m_framePending = false;
+    bool m_copying = false;
+    int m_framesSinceBackdrop = 0;
 };
 
 LiveDot::LiveDot(const QColor& color, double size, bool pulsing, QWidget* parent)
-    : QWidget(parent), m_color(color), m_size(size), m_pulsing(pulsing), m_pulse(new QVariantAnimation(this))
+    : QWidget(parent), m_color(color), m_size(size), m_pulsing(pulsing)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    QEasingCurve curve;
-    curve.setCustomType(pulseCurve);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setEndValue(1.0);
-    m_pulse->setDuration(2 * kHalfPeriodMs);
-    m_pulse->setLoopCount(-1);
-    m_pulse->setEasingCurve(curve);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, &LiveDot::refresh);
     attachHalo();
 }
 
 LiveDot::~LiveDot()
 {
+    Clock::shared().remove(this);
     delete m_halo.data();
 }
 
@@ -91,12 +206,25 @@ void LiveDot::setDotSize(double size)
 void LiveDot::setPulsing(bool pulsing)
 {
     m_pulsing = pulsing;
+    // A still dot needs no frames; pulsing again goes on where the pulse was.
+    if (m_pulsing && m_animate && isVisible())
+        startPulse(false);
+    else if (!m_pulsing)
+        stopPulse();
     refresh();
+}
+
+void LiveDot::setPulseTime(int ms)
+{
+    const int time = ((ms % kPeriodMs) + kPeriodMs) % kPeriodMs;
+    m_startedAt = Clock::shared().now() - time;
+    tick(Clock::shared().now());
+    m_pulseTime = time;
 }
 
 double LiveDot::phase() const
 {
-    return m_pulsing && m_animate ? m_pulse->currentValue().toDouble() : 0.0;
+    return m_pulsing && m_animate ? pulseCurve(double(m_pulseTime) / kPeriodMs) : 0.0;
 }
 
 double LiveDot::currentScale() const
@@ -161,6 +289,41 @@ void LiveDot::refresh()
         update();
 }
 
+void LiveDot::startPulse(bool fromStart)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    if (fromStart) {
+        m_pulseTime = 0;
+        m_startedAt = Clock::shared().now();
+    }
+    m_drawnPhase = -1;
+    Clock::shared().add(this);
+}
+
+void LiveDot::stopPulse()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    Clock::shared().remove(this);
+}
+
+void LiveDot::tick(qint64 now)
+{
+    m_pulseTime = int(((now - m_startedAt) % kPeriodMs + kPeriodMs) % kPeriodMs);
+    // Only a change that shows is painted.
+    const double drawn = std::round(phase() * 255);
+    if (drawn == m_drawnPhase)
+        return;
+    m_drawnPhase = drawn;
+    if (m_halo)
+        m_halo->pulseFrame();
+    else
+        update();
+}
+
 bool LiveDot::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
@@ -173,8 +336,9 @@ void LiveDot::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_pulsing)
         m_animate = true;
-    if (m_animate && m_pulse->state() != QAbstractAnimation::Running)
-        m_pulse->start();
+    // Each time the dot comes back on screen its pulse starts over.
+    if (m_animate && m_pulsing)
+        startPulse(true);
     if (m_halo) {
         placeHalo();
         m_halo->show();
@@ -186,7 +350,7 @@ void LiveDot::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A dot off screen costs nothing; the pulse resumes when it comes back.
-    m_pulse->stop();
+    stopPulse();
     if (m_halo && !isVisibleTo(m_halo->parentWidget()))
         m_halo->hide();
 }

@@ -419,3 +419,132 @@ TEST(MatchStoreChampions, TheWorldCupRecordingsCrownTheWinnerIn2026Only)
         EXPECT_EQ(champion.detailText(), QString::fromUtf8("决赛 1 - 0 · 阿根廷"));
     }
 }
+
+namespace {
+
+struct Lists {
+    QStringList live, upcoming, results, odds, otherOdds;
+    qint64 liveCount = 0;
+    bool hasMatches = false;
+    bool operator==(const Lists&) const = default;
+};
+
+void PrintTo(const Lists& lists, std::ostream* out)
+{
+    for (const QStringList* list :
+         {&lists.live, &lists.upcoming, &lists.results, &lists.odds, &lists.otherOdds})
+        *out << "[" << list->join(",").toStdString() << "] ";
+    *out << lists.liveCount << " " << lists.hasMatches;
+}
+
+// The lists worked out from matches() on the spot: filter, stable sort, cap.
+Lists plainLists(const MatchStore& store)
+{
+    QSet<QString> allowed;
+    if (store.selectedID()) {
+        allowed.insert(*store.selectedID());
+    } else {
+        for (const Competition& c : store.visibleCompetitions())
+            allowed.insert(c.id);
+    }
+    const auto pick = [&](bool inAllowed, const char* state, bool withOdds, bool latestFirst, qsizetype cap) {
+        QList<Match> picked;
+        for (const Match& m : store.matches()) {
+            if (allowed.contains(m.leagueID) == inAllowed && m.state == QLatin1String(state) &&
+                (!withOdds || m.odds))
+                picked << m;
+        }
+        std::stable_sort(picked.begin(), picked.end(), [latestFirst](const Match& a, const Match& b) {
+            return latestFirst ? a.timestamp > b.timestamp : a.timestamp < b.timestamp;
+        });
+        return ids(cap < 0 ? picked : picked.mid(0, cap));
+    };
+    Lists lists{pick(true, "in", false, false, -1), pick(true, "pre", false, false, 12),
+                pick(true, "post", false, true, 12), pick(true, "pre", true, false, 14),
+                pick(false, "pre", true, false, 6)};
+    lists.liveCount = lists.live.size();
+    lists.hasMatches = std::any_of(store.matches().begin(), store.matches().end(),
+                                   [&](const Match& m) { return allowed.contains(m.leagueID); });
+    return lists;
+}
+
+Lists storeLists(const MatchStore& store)
+{
+    Lists lists{ids(store.liveMatches()), ids(store.upcomingMatches()), ids(store.resultMatches()),
+                ids(store.oddsMatches()), ids(store.otherOddsMatches())};
+    lists.liveCount = store.liveCount();
+    lists.hasMatches = store.selectedHasMatches();
+    return lists;
+}
+
+QStringList championIDs(const MatchStore& store)
+{
+    QStringList out;
+    for (const Champion& champion : store.champions())
+        out << champion.competition.id;
+    return out;
+}
+
+} // namespace
+
+TEST(MatchStoreLists, ListsAndChampionsFollowEveryChangeOfTheirInputs)
+{
+    const double worldFinal = 1784473200; // 2026-07-19 15:00 UTC
+    Sandbox::Sandbox box;
+    box.clock = worldFinal - 3600;
+    QList<Match> fixture;
+    for (int i = 0; i < 16; ++i) {
+        const QString league = QStringList{"eng.1", "esp.1", "ger.1", "fifa.world"}[i % 4];
+        fixture << withOdds(match(QString("u%1").arg(i), league, box.clock + (i / 2) * 600)) // pairs tie
+                << match(QString("r%1").arg(i), league, box.clock - (i / 3 + 1) * kDay, "post");
+    }
+    fixture << match("l1", "esp.1", box.clock - 600, "in")
+            << final("world", "fifa.world", worldFinal, true, false);
+    cache(box, fixture);
+    auto store = box.store();
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(storeLists(*store), plainLists(*store));
+    };
+    check("eng.1 selected");
+    const Lists engOnly = storeLists(*store);
+    store->setSelectedID(QString("esp.1"));
+    check("esp.1 selected");
+    EXPECT_NE(storeLists(*store), engOnly);
+    EXPECT_EQ(store->liveCount(), 1);
+    store->setSelectedID(std::nullopt);
+    check("nothing selected");
+    store->setCompetitionVisible(*Catalog::byID("esp.1"), false);
+    check("esp.1 hidden");
+    EXPECT_EQ(store->liveCount(), 0);
+    EXPECT_TRUE(championIDs(*store).isEmpty());
+
+    // New matches from a refresh, then the clock past the final.
+    store->setSelectedID(QString("eng.1"));
+    box.server.route(monthRoute("eng.1", "202607"),
+                     Server::Response::json(
+                         scoreboard({event("n1", box.clock - 300, "in"), event("n2", box.clock + 60)})));
+    refreshAndSettle(*store, true);
+    check("after a refresh");
+    EXPECT_EQ(store->liveCount(), 1);
+    box.clock = worldFinal + 60;
+    refreshAndSettle(*store, true);
+    check("after the final");
+    EXPECT_EQ(championIDs(*store), QStringList{"fifa.world"});
+
+    // Into the next year, with nothing selected: the visible competitions are those of 2027, also
+    // for the views that read the lists as soon as the clock moves.
+    store->setSelectedID(std::nullopt);
+    const Lists lastYear = storeLists(*store);
+    box.clock = 1798761600 + 30; // 2027-01-01 00:00:30 UTC
+    int ticks = 0;
+    QObject::connect(store.get(), &MatchStore::nowChanged, [&] {
+        ++ticks;
+        EXPECT_EQ(storeLists(*store), plainLists(*store));
+    });
+    refreshAndSettle(*store);
+    EXPECT_EQ(ticks, 1);
+    check("next year");
+    EXPECT_NE(storeLists(*store), lastYear);
+    EXPECT_TRUE(championIDs(*store).isEmpty());
+}

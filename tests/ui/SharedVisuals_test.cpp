@@ -60,8 +60,8 @@ TEST(LiveDot, StillDotNeverAnimates)
     auto* dot = new LiveDot(Theme::accent(), 5, false, &parent);
     parent.show();
     EXPECT_FALSE(dot->animate());
-    EXPECT_NE(dot->pulseAnimation()->state(), QAbstractAnimation::Running);
-    dot->pulseAnimation()->setCurrentTime(1050);
+    EXPECT_FALSE(dot->pulseRunning());
+    dot->setPulseTime(1050);
     EXPECT_EQ(dot->currentScale(), 1.0);
     EXPECT_EQ(dot->currentOpacity(), 1.0);
 }
@@ -73,7 +73,7 @@ TEST(LiveDot, PulsingDotSwellsAndFadesOnceOnScreen)
     EXPECT_FALSE(dot->animate());
     parent.show();
     EXPECT_TRUE(dot->animate());
-    EXPECT_EQ(dot->pulseAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(dot->pulseRunning());
 
     const struct {
         int ms;
@@ -85,18 +85,21 @@ TEST(LiveDot, PulsingDotSwellsAndFadesOnceOnScreen)
         {1575, 1.175, 0.775}, {2099, 1.0, 1.0},
     };
     for (const auto& t : timeline) {
-        dot->pulseAnimation()->setCurrentTime(t.ms);
+        dot->setPulseTime(t.ms);
         EXPECT_NEAR(dot->currentScale(), t.scale, 0.002) << t.ms;
         EXPECT_NEAR(dot->currentOpacity(), t.opacity, 0.002) << t.ms;
     }
 
     // Stopping the pulse draws the dot still, whatever the clock.
-    dot->pulseAnimation()->setCurrentTime(1050);
+    dot->setPulseTime(1050);
     dot->setPulsing(false);
     EXPECT_EQ(dot->currentScale(), 1.0);
+    EXPECT_FALSE(dot->pulseRunning());
+    dot->setPulsing(true);
+    EXPECT_TRUE(dot->pulseRunning());
     // Hidden, it costs nothing.
     parent.hide();
-    EXPECT_NE(dot->pulseAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(dot->pulseRunning());
 }
 
 TEST(LiveDot, SwollenDotIsNotCutOffAndTakesOnlyItsSizeInLayout)
@@ -110,7 +113,7 @@ TEST(LiveDot, SwollenDotIsNotCutOffAndTakesOnlyItsSizeInLayout)
     row.resize(30, 30);
     row.show();
     EXPECT_EQ(dot->size(), QSize(10, 10));
-    dot->pulseAnimation()->setCurrentTime(1050);
+    dot->setPulseTime(1050);
 
     const QImage image = draw(row);
     const QPoint centre = dot->geometry().center();
@@ -122,6 +125,68 @@ TEST(LiveDot, SwollenDotIsNotCutOffAndTakesOnlyItsSizeInLayout)
     EXPECT_NEAR(image.pixelColor(centre).alphaF(), 0.55, 0.02);
     // Beyond the swell nothing is drawn.
     EXPECT_EQ(image.pixelColor(dot->geometry().left() + 5 + 8, centre.y()).alpha(), 0);
+}
+
+// A card that counts its paints.
+class CountingCard : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(40, 60, 80, 200));
+    }
+};
+
+TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
+{
+    CountingCard card;
+    card.setAttribute(Qt::WA_TranslucentBackground);
+    card.resize(60, 40);
+    auto* dot = new LiveDot(Theme::live(), 6, true, &card);
+    dot->move(20, 15);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    QCoreApplication::processEvents();
+    QWidget* halo = nullptr;
+    for (QWidget* child : card.findChildren<QWidget*>()) {
+        if (child != dot)
+            halo = child;
+    }
+    ASSERT_NE(halo, nullptr);
+    EXPECT_TRUE(dot->drawingRect().contains(dot->geometry()));
+    int haloPaints = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* count) : count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(&haloPaints);
+    halo->installEventFilter(&counter);
+
+    // The first frame takes a copy of what lies beneath (the card paints once for it).
+    dot->setPulseTime(50);
+    QCoreApplication::processEvents();
+    const int before = card.paints;
+    const int haloBefore = haloPaints;
+    for (const int ms : {100, 300, 525, 800, 1050}) {
+        dot->setPulseTime(ms);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(haloPaints - haloBefore, 5);
+    EXPECT_EQ(card.paints, before);
+    EXPECT_NEAR(dot->currentScale(), LiveDot::kPulseScale, 0.002);
+
+    // Painted again for its own reasons, the card shows through as before.
+    card.update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.paints, before + 1);
 }
 
 TEST(GlassIconButton, SpinsOneTurnPerSecondAndComesToRestUpright)
