@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTimeZone>
 #include <QWidget>
 #include <cstdio>
@@ -265,6 +265,57 @@ void printRatio(const Recorder& recorder, const std::string& name, const std::st
     if (found != recorder.times.end() && base != recorder.times.end() && base->second > 0)
         std::printf("time: %s / %s = %.*f\n", name.c_str(), (shown.empty() ? baseline : shown).c_str(),
                     decimals, found->second / base->second);
+}
+
+namespace {
+
+struct Parked {
+    std::vector<std::coroutine_handle<>>* waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { waiting->push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+std::function<QCoro::Task<>(std::chrono::milliseconds)> ManualSleeper::function()
+{
+    return [this](std::chrono::milliseconds) -> QCoro::Task<> {
+        // Named first (coroutine rule 1, net/Concurrency.h).
+        Parked parked{&m_waiting};
+        co_await parked;
+    };
+}
+
+void ManualSleeper::wake()
+{
+    auto woken = std::move(m_waiting);
+    m_waiting.clear();
+    for (auto handle : woken)
+        handle.resume();
+}
+
+StallMeter::StallMeter()
+{
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+        m_clock.restart();
+    });
+}
+
+void StallMeter::start()
+{
+    m_longest = 0;
+    m_clock.start();
+    m_timer.start();
+}
+
+double StallMeter::stop()
+{
+    m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+    m_timer.stop();
+    return double(m_longest) / 1e6;
 }
 
 } // namespace BenchSupport

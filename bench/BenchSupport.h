@@ -5,11 +5,17 @@
 #include "model/Match.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <coroutine>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,5 +92,31 @@ bool runBenchmarks(int& argc, char** argv, Recorder& recorder);
 // names the baseline, by its own name when empty.
 void printRatio(const Recorder& recorder, const std::string& name, const std::string& baseline,
                 const std::string& shown = {}, int decimals = 2);
+
+// A sleeper whose sleeps end when the benchmark wakes them (all at once, and when it goes).
+class ManualSleeper {
+public:
+    ~ManualSleeper() { wake(); }
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> function();
+    void wake();
+    bool hasWaiting() const { return !m_waiting.empty(); }
+
+private:
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+// The longest time between two turns of the main thread's event loop while it runs.
+class StallMeter {
+public:
+    StallMeter();
+    void start();
+    // Milliseconds; the time since the last turn counts too.
+    double stop();
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 
 } // namespace BenchSupport

@@ -36,6 +36,9 @@
 
 namespace {
 
+using BenchSupport::ManualSleeper;
+using BenchSupport::StallMeter;
+
 constexpr double kNow = 1773576000; // 2026-03-15 12:00 UTC
 
 Match benchMatch(const QString& leagueID, int index, double kickOff, bool withOdds)
@@ -92,11 +95,9 @@ MatchStore::Environment environment(const QString& root, const QString& cacheDir
     return env;
 }
 
-void BM_ConstructionFromFullCache(benchmark::State& state)
+// Constructions of the store over the cache, against reading every month file alone.
+void measureConstruction(benchmark::State& state, const QString& root, const QString& cacheDir)
 {
-    QTemporaryDir root;
-    const QString cacheDir = root.path() + QStringLiteral("/Cache");
-    fillCache(cacheDir);
     double clock = kNow;
     qint64 bareNs = 0;
     qint64 storeNs = 0;
@@ -109,13 +110,21 @@ void BM_ConstructionFromFullCache(benchmark::State& state)
         benchmark::DoNotOptimize(months.size());
 
         timer.restart();
-        MatchStore store(environment(root.path(), cacheDir, &clock));
+        MatchStore store(environment(root, cacheDir, &clock));
         storeNs += timer.nsecsElapsed();
         loaded = store.matches().size();
         benchmark::DoNotOptimize(loaded);
     }
     state.counters["store_per_bare"] = double(storeNs) / double(std::max<qint64>(bareNs, 1));
     state.counters["matches_kept"] = double(loaded);
+}
+
+void BM_ConstructionFromFullCache(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString cacheDir = root.path() + QStringLiteral("/Cache");
+    fillCache(cacheDir);
+    measureConstruction(state, root.path(), cacheDir);
 }
 BENCHMARK(BM_ConstructionFromFullCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -124,59 +133,10 @@ void BM_ConstructionFromFullScaleCache(benchmark::State& state)
     QTemporaryDir root;
     const QString cacheDir = root.path() + QStringLiteral("/Cache");
     const qsizetype written = BenchSupport::writeCache(cacheDir, kNow, kNow - 3600, QString());
-    double clock = kNow;
-    qint64 bareNs = 0;
-    qint64 storeNs = 0;
-    qsizetype loaded = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const QList<CachedMonth> months = MatchCache(cacheDir).loadAll();
-        bareNs += timer.nsecsElapsed();
-        benchmark::DoNotOptimize(months.size());
-
-        timer.restart();
-        MatchStore store(environment(root.path(), cacheDir, &clock));
-        storeNs += timer.nsecsElapsed();
-        loaded = store.matches().size();
-        benchmark::DoNotOptimize(loaded);
-    }
-    state.counters["store_per_bare"] = double(storeNs) / double(std::max<qint64>(bareNs, 1));
+    measureConstruction(state, root.path(), cacheDir);
     state.counters["matches_cached"] = double(written);
-    state.counters["matches_kept"] = double(loaded);
 }
 BENCHMARK(BM_ConstructionFromFullScaleCache)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The longest time between two turns of the main thread's event loop while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
-            m_clock.restart();
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    // Milliseconds; the time since the last turn counts too.
-    double stop()
-    {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed());
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // Every season start known, so the probe after each refresh sends nothing.
 void knowEverySeasonStart(const QString& cacheDir)
@@ -316,33 +276,6 @@ void BM_RefreshTwelveStaleMonths(benchmark::State& state)
     state.counters["elapsed_per_ideal"] = double(elapsedNs) / ideal;
 }
 BENCHMARK(BM_RefreshTwelveStaleMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A sleeper whose sleeps end when the benchmark wakes them.
-struct ManualSleeper {
-    std::vector<std::coroutine_handle<>> waiting;
-    struct Awaiter {
-        ManualSleeper* sleeper;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { sleeper->waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
-    {
-        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
-            // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
-            Awaiter awaiter{this};
-            co_await awaiter;
-        };
-    }
-    void wake()
-    {
-        auto woken = std::move(waiting);
-        waiting.clear();
-        for (auto handle : woken)
-            handle.resume();
-    }
-    ~ManualSleeper() { wake(); }
-};
 
 void BM_IdleTimerCycleWithFullCache(benchmark::State& state)
 {

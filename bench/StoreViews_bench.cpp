@@ -15,7 +15,6 @@
 #include "mainview/Chrome.h"
 #include "mainview/ContentView.h"
 #include "model/Catalog.h"
-#include "modes/MatchModes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +30,9 @@
 
 namespace {
 
+using BenchSupport::ManualSleeper;
+using BenchSupport::StallMeter;
+
 constexpr double kNow = 1773576000; // 2026-03-15 12:00 UTC
 
 double threadCpuMs()
@@ -39,62 +41,6 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
-
-// A sleeper whose sleeps end when the benchmark wakes them.
-struct ManualSleeper {
-    std::vector<std::coroutine_handle<>> waiting;
-    struct Awaiter {
-        ManualSleeper* sleeper;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { sleeper->waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> function()
-    {
-        return [this](std::chrono::milliseconds) -> QCoro::Task<> {
-            // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
-            Awaiter awaiter{this};
-            co_await awaiter;
-        };
-    }
-    void wake()
-    {
-        auto woken = std::move(waiting);
-        waiting.clear();
-        for (auto handle : woken)
-            handle.resume();
-    }
-};
-
-// The longest time between two turns of the main thread's event loop while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
-            m_clock.restart();
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed());
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 void settle()
 {
@@ -148,7 +94,7 @@ public:
         store = std::make_unique<MatchStore>(std::move(env));
         view = std::make_unique<ContentView>(*store);
         installChrome(*view);
-        installMatchModes(*view);
+        view->installModePages();
         view->resize(400, 640);
         view->show();
         settle();
