@@ -90,7 +90,11 @@ CompetitionChip::CompetitionChip(const QString& title, const std::optional<QStri
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(sizeHint());
+    double width = kChipPadX * 2 + Paint::textWidth(m_title, chipTitleFont());
+    if (m_emoji)
+        width += Paint::emojiWidth(*m_emoji, chipEmojiFont()) + kChipGap;
+    m_size = {int(std::ceil(width)), int(std::ceil(chipHeight()))};
+    resize(m_size);
 }
 
 void CompetitionChip::setSelected(bool selected)
@@ -110,14 +114,6 @@ QColor CompetitionChip::fillColor() const
 QColor CompetitionChip::textColor() const
 {
     return m_selected ? Paint::black(0.82) : Theme::textSecondary();
-}
-
-QSize CompetitionChip::sizeHint() const
-{
-    double width = kChipPadX * 2 + Paint::textWidth(m_title, chipTitleFont());
-    if (m_emoji)
-        width += Paint::textWidth(*m_emoji, chipEmojiFont()) + kChipGap;
-    return {int(std::ceil(width)), int(std::ceil(chipHeight()))};
 }
 
 void CompetitionChip::paintEvent(QPaintEvent*)
@@ -140,7 +136,7 @@ void CompetitionChip::paintEvent(QPaintEvent*)
     if (m_emoji) {
         const QFont font = chipEmojiFont();
         Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, *m_emoji, font, ink);
-        x += Paint::textWidth(*m_emoji, font) + kChipGap;
+        x += Paint::emojiWidth(*m_emoji, font) + kChipGap;
     }
     const QFont font = chipTitleFont();
     Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, m_title, font, ink);
@@ -401,7 +397,7 @@ void ChampionCard::setContent(const QString& heading, const QString& winnerLine,
 ChampionCard::Layout ChampionCard::layout() const
 {
     Layout l;
-    l.trophyWidth = Paint::textWidth(kTrophy, trophyFont());
+    l.trophyWidth = Paint::emojiWidth(kTrophy, trophyFont());
     l.columnX = kCardPadX + l.trophyWidth + kCardGap;
     const double chevronWidth = kChevronSize * Symbols::kSizeFactor;
     // Column, gap, the spacer's least width, gap, chevron: the column gets what is left.

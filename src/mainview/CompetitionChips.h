@@ -29,8 +29,9 @@ public:
     QColor fillColor() const;
     QColor textColor() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Measured once: the title and badge never change.
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +41,7 @@ private:
     std::optional<QString> m_emoji;
     QColor m_color;
     bool m_selected = false;
+    QSize m_size;
 };
 
 // The sideways strip of one chip per visible competition, in the store's order, under the

@@ -1,6 +1,7 @@
 #include "Paint.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -47,6 +48,20 @@ QRectF strokeInside(const QRectF& rect, double width)
 double textWidth(const QString& text, const QFont& font)
 {
     return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double emojiWidth(const QString& emoji, const QFont& font)
+{
+    // Main thread only, like all measuring of views.
+    static QHash<QString, double> widths;
+    const QString key = font.families().join(QLatin1Char(',')) + QLatin1Char('\n') + font.toString() +
+                        QLatin1Char('\n') + emoji;
+    const auto found = widths.constFind(key);
+    if (found != widths.constEnd())
+        return *found;
+    const double width = textWidth(emoji, font);
+    widths.insert(key, width);
+    return width;
 }
 
 FittedLine fitLine(const QString& text, const QFont& font, double width, double minimumScale)

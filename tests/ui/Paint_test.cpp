@@ -59,3 +59,20 @@ TEST(Paint, RoundedShapesNeverOvershootTheirRectangle)
     EXPECT_FALSE(Paint::roundedRect(rect, 26).contains(QPointF(0.5, 0.5)));
     EXPECT_TRUE(Paint::roundedRect(rect, 26).contains(QPointF(20, 5)));
 }
+
+TEST(Paint, EmojiWidthsAreTheMeasuredOnesForEachTextAndFont)
+{
+    // Kept per text and font: a badge measured in one size never answers for another, nor one
+    // emoji for the next.
+    const QString lion = QStringLiteral("\U0001F981");
+    const QString spain = QStringLiteral("\U0001F1EA\U0001F1F8");
+    for (int round = 0; round < 2; ++round) {
+        for (double px : {9.0, 20.0}) {
+            const QFont font = Fonts::emoji(px);
+            for (const QString& emoji : {lion, spain, QStringLiteral("\u2B50\uFE0F")})
+                EXPECT_EQ(Paint::emojiWidth(emoji, font), Paint::textWidth(emoji, font)) << px;
+        }
+    }
+    EXPECT_NE(Paint::emojiWidth(lion, Fonts::emoji(9)), Paint::emojiWidth(lion, Fonts::emoji(20)));
+    EXPECT_NE(Paint::emojiWidth(lion + lion, Fonts::emoji(9)), Paint::emojiWidth(lion, Fonts::emoji(9)));
+}
