@@ -1,6 +1,7 @@
 #include "CompetitionChips.h"
 
 #include "feed/MatchStore.h"
+#include "model/Catalog.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "ui/Color.h"
@@ -34,10 +35,11 @@ QEasingCurve easeInOut()
 constexpr double kChipPadX = 9;
 constexpr double kChipPadY = 5;
 constexpr double kChipGap = 4;
+constexpr double kChipEmojiPx = 9;
 
 QFont chipEmojiFont()
 {
-    return Fonts::emoji(9);
+    return Fonts::emoji(kChipEmojiPx);
 }
 
 QFont chipTitleFont()
@@ -59,10 +61,11 @@ constexpr double kCardSpacerMin = 4;
 constexpr double kCardRadius = 12;
 constexpr double kChevronSize = 9;
 const QString kTrophy = QStringLiteral("🏆");
+constexpr double kTrophyPx = 20;
 
 QFont trophyFont()
 {
-    return Fonts::emoji(20);
+    return Fonts::emoji(kTrophyPx);
 }
 QFont headingFont()
 {
@@ -346,6 +349,16 @@ void CompetitionChipRow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     scrollOnFirstShow();
+}
+
+void CompetitionChipRow::measureBadgesAhead(double logicalDpi)
+{
+    const QFont chip = Fonts::emojiAtDpi(kChipEmojiPx, logicalDpi);
+    for (const Competition& competition : Catalog::all()) {
+        if (!competition.emoji.isEmpty())
+            Paint::emojiWidth(competition.emoji, chip);
+    }
+    Paint::emojiWidth(kTrophy, Fonts::emojiAtDpi(kTrophyPx, logicalDpi));
 }
 
 void CompetitionChipRow::wheelEvent(QWheelEvent* event)

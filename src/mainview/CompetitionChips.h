@@ -82,6 +82,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Measures the badge of every competition of the catalogue in the chip font, and the
+    // champion card's trophy, at the given logical DPI (that of the main thread's fonts). Any
+    // thread: the start-up measures them beside the main thread.
+    static void measureBadgesAhead(double logicalDpi);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,9 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace Paint {
 
@@ -52,15 +55,24 @@ double textWidth(const QString& text, const QFont& font)
 
 double emojiWidth(const QString& emoji, const QFont& font)
 {
-    // Main thread only, like all measuring of views.
-    static QHash<QString, double> widths;
+    // Without a value: being measured by another thread.
+    static std::mutex mutex;
+    static std::condition_variable measured;
+    static QHash<QString, std::optional<double>> widths;
     const QString key = font.families().join(QLatin1Char(',')) + QLatin1Char('\n') + font.toString() +
                         QLatin1Char('\n') + emoji;
-    const auto found = widths.constFind(key);
-    if (found != widths.constEnd())
-        return *found;
+    std::unique_lock lock(mutex);
+    for (auto found = widths.constFind(key); found != widths.constEnd(); found = widths.constFind(key)) {
+        if (*found)
+            return **found;
+        measured.wait(lock);
+    }
+    widths.insert(key, std::nullopt);
+    lock.unlock();
     const double width = textWidth(emoji, font);
+    lock.lock();
     widths.insert(key, width);
+    measured.notify_all();
     return width;
 }
 

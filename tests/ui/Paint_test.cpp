@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Paint, FitLineShrinksToTheMinimumScaleThenCutsTheEnd)
 {
@@ -75,4 +76,27 @@ TEST(Paint, EmojiWidthsAreTheMeasuredOnesForEachTextAndFont)
     }
     EXPECT_NE(Paint::emojiWidth(lion, Fonts::emoji(9)), Paint::emojiWidth(lion, Fonts::emoji(20)));
     EXPECT_NE(Paint::emojiWidth(lion + lion, Fonts::emoji(9)), Paint::emojiWidth(lion, Fonts::emoji(9)));
+}
+
+TEST(Paint, EmojiWidthsMeasuredAheadOnAnotherThreadAreTheMainThreadsOnes)
+{
+    // Badges the main thread has not measured yet, at a size of their own.
+    const double px = 13;
+    const QStringList badges{QStringLiteral("\U0001F409"), QStringLiteral("\U0001F1EF\U0001F1F5"),
+                             QStringLiteral("\U0001F30F"), QStringLiteral("\U0001F7E0")};
+    QList<double> expected;
+    for (const QString& badge : badges)
+        expected.append(Paint::textWidth(badge, Fonts::emoji(px)));
+
+    const double dpi = Fonts::logicalDpi();
+    QList<double> ahead(badges.size());
+    std::thread thread([&] {
+        for (qsizetype i = 0; i < badges.size(); ++i)
+            ahead[i] = Paint::emojiWidth(badges[i], Fonts::emojiAtDpi(px, dpi));
+    });
+    // Asked for meanwhile, last first: some measured here, some waited for.
+    for (qsizetype i = badges.size() - 1; i >= 0; --i)
+        EXPECT_EQ(Paint::emojiWidth(badges[i], Fonts::emoji(px)), expected[i]) << i;
+    thread.join();
+    EXPECT_EQ(ahead, expected);
 }
