@@ -1,16 +1,23 @@
 // Scorelark: the desktop widget. One process per user session; the tray menu's quit item ends it.
 #include "AppDelegate.h"
+#include "mainview/CompetitionChips.h"
+#include "platform/Fonts.h"
 #include "platform/SessionPlatform.h"
 #include "platform/SingleInstance.h"
+#include "platform/StartupFonts.h"
 #include "platform/WidgetWindow.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     SessionPlatform::apply();
+    // Fontconfig reads its set-up while the application connects to the display. (After the
+    // environment is settled: the thread reads it.)
+    StartupFonts fonts;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Scorelark"));
     QCoreApplication::setApplicationName(QStringLiteral("Scorelark"));
@@ -21,6 +28,11 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (!instance.claim())
         return 0;
+    // This process shows the widget: Qt's font database and the chips' badges are made ready
+    // beside the main thread, which meanwhile reads the cache. The thread is done before the
+    // application object goes.
+    fonts.applicationReady([dpi = Fonts::logicalDpi()] { CompetitionChipRow::measureBadgesAhead(dpi); });
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::showWindow);

@@ -1,6 +1,7 @@
 #include "CompetitionChips.h"
 
 #include "feed/MatchStore.h"
+#include "model/Catalog.h"
 #include "platform/Fonts.h"
 #include "platform/Symbols.h"
 #include "ui/Color.h"
@@ -34,10 +35,11 @@ QEasingCurve easeInOut()
 constexpr double kChipPadX = 9;
 constexpr double kChipPadY = 5;
 constexpr double kChipGap = 4;
+constexpr double kChipEmojiPx = 9;
 
 QFont chipEmojiFont()
 {
-    return Fonts::emoji(9);
+    return Fonts::emoji(kChipEmojiPx);
 }
 
 QFont chipTitleFont()
@@ -59,10 +61,11 @@ constexpr double kCardSpacerMin = 4;
 constexpr double kCardRadius = 12;
 constexpr double kChevronSize = 9;
 const QString kTrophy = QStringLiteral("🏆");
+constexpr double kTrophyPx = 20;
 
 QFont trophyFont()
 {
-    return Fonts::emoji(20);
+    return Fonts::emoji(kTrophyPx);
 }
 QFont headingFont()
 {
@@ -90,7 +93,11 @@ CompetitionChip::CompetitionChip(const QString& title, const std::optional<QStri
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(sizeHint());
+    double width = kChipPadX * 2 + Paint::textWidth(m_title, chipTitleFont());
+    if (m_emoji)
+        width += Paint::emojiWidth(*m_emoji, chipEmojiFont()) + kChipGap;
+    m_size = {int(std::ceil(width)), int(std::ceil(chipHeight()))};
+    resize(m_size);
 }
 
 void CompetitionChip::setSelected(bool selected)
@@ -110,14 +117,6 @@ QColor CompetitionChip::fillColor() const
 QColor CompetitionChip::textColor() const
 {
     return m_selected ? Paint::black(0.82) : Theme::textSecondary();
-}
-
-QSize CompetitionChip::sizeHint() const
-{
-    double width = kChipPadX * 2 + Paint::textWidth(m_title, chipTitleFont());
-    if (m_emoji)
-        width += Paint::textWidth(*m_emoji, chipEmojiFont()) + kChipGap;
-    return {int(std::ceil(width)), int(std::ceil(chipHeight()))};
 }
 
 void CompetitionChip::paintEvent(QPaintEvent*)
@@ -140,7 +139,7 @@ void CompetitionChip::paintEvent(QPaintEvent*)
     if (m_emoji) {
         const QFont font = chipEmojiFont();
         Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, *m_emoji, font, ink);
-        x += Paint::textWidth(*m_emoji, font) + kChipGap;
+        x += Paint::emojiWidth(*m_emoji, font) + kChipGap;
     }
     const QFont font = chipTitleFont();
     Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, m_title, font, ink);
@@ -352,6 +351,16 @@ void CompetitionChipRow::showEvent(QShowEvent* event)
     scrollOnFirstShow();
 }
 
+void CompetitionChipRow::measureBadgesAhead(double logicalDpi)
+{
+    const QFont chip = Fonts::emojiAtDpi(kChipEmojiPx, logicalDpi);
+    for (const Competition& competition : Catalog::all()) {
+        if (!competition.emoji.isEmpty())
+            Paint::emojiWidth(competition.emoji, chip);
+    }
+    Paint::emojiWidth(kTrophy, Fonts::emojiAtDpi(kTrophyPx, logicalDpi));
+}
+
 void CompetitionChipRow::wheelEvent(QWheelEvent* event)
 {
     // Sideways strip: a vertical wheel turn scrolls it too.
@@ -401,7 +410,7 @@ void ChampionCard::setContent(const QString& heading, const QString& winnerLine,
 ChampionCard::Layout ChampionCard::layout() const
 {
     Layout l;
-    l.trophyWidth = Paint::textWidth(kTrophy, trophyFont());
+    l.trophyWidth = Paint::emojiWidth(kTrophy, trophyFont());
     l.columnX = kCardPadX + l.trophyWidth + kCardGap;
     const double chevronWidth = kChevronSize * Symbols::kSizeFactor;
     // Column, gap, the spacer's least width, gap, chevron: the column gets what is left.

@@ -29,8 +29,9 @@ public:
     QColor fillColor() const;
     QColor textColor() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Measured once: the title and badge never change.
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +41,7 @@ private:
     std::optional<QString> m_emoji;
     QColor m_color;
     bool m_selected = false;
+    QSize m_size;
 };
 
 // The sideways strip of one chip per visible competition, in the store's order, under the
@@ -79,6 +81,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // Measures the badge of every competition of the catalogue in the chip font, and the
+    // champion card's trophy, at the given logical DPI (that of the main thread's fonts). Any
+    // thread: the start-up measures them beside the main thread.
+    static void measureBadgesAhead(double logicalDpi);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

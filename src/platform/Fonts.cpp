@@ -76,9 +76,14 @@ QFont ui(double px, Weight weight, Design design, double tracking, const QPaintD
 
 QFont emoji(double px, const QPaintDevice* device)
 {
+    return emojiAtDpi(px, logicalDpi(device));
+}
+
+QFont emojiAtDpi(double px, double dpi)
+{
     QFont font;
     font.setFamilies(emojiFamilies());
-    font.setPointSizeF(pointSizeForPixels(px, logicalDpi(device)));
+    font.setPointSizeF(pointSizeForPixels(px, dpi));
     return font;
 }
 

@@ -28,6 +28,8 @@ QFont ui(double px, Weight weight = Weight::regular, Design design = Design::sta
          const QPaintDevice* device = nullptr);
 // For emoji badges: the same size rule, emoji family first.
 QFont emoji(double px, const QPaintDevice* device = nullptr);
+// The same at a given logical DPI (for threads other than the main one, which read no screen).
+QFont emojiAtDpi(double px, double logicalDpi);
 
 // The point size that renders as `px` pixels at the given logical DPI.
 double pointSizeForPixels(double px, double logicalDpi);

@@ -3,6 +3,7 @@
 #include "Symbols.h"
 
 #include <QCursor>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,62 @@ QPixmap drawnPixmap(int size)
     return pixmap;
 }
 
+constexpr int kSizes[] = {16, 22, 24, 32, 48, 64};
+
+QIcon drawnIcon()
+{
+    QIcon result;
+    const bool font = Symbols::available();
+    for (int size : kSizes)
+        result.addPixmap(font ? glyphPixmap(size) : drawnPixmap(size));
+    return result;
+}
+
+// The icon's pictures are drawn when something first asks for one: a desktop without a tray
+// never does, and one with a tray asks once the event loop runs, after the widget's first frame.
+// Until then it only knows its sizes.
+class LazyIcon : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        // The pictures are all added in the normal mode and the off state.
+        if (m_icon || mode != QIcon::Normal || state != QIcon::Off)
+            return icon().availableSizes(mode, state);
+        QList<QSize> sizes;
+        for (int size : kSizes)
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+    QString key() const override { return QStringLiteral("scorelark-tray"); }
+    QIconEngine* clone() const override { return new LazyIcon(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon)
+            m_icon = drawnIcon();
+        return *m_icon;
+    }
+
+    std::optional<QIcon> m_icon;
+};
+
 } // namespace
 
 Tray::Tray(QMenu* menu, QObject* parent)
@@ -81,9 +139,5 @@ bool Tray::isAvailable()
 
 QIcon Tray::icon()
 {
-    QIcon result;
-    const bool font = Symbols::available();
-    for (int size : {16, 22, 24, 32, 48, 64})
-        result.addPixmap(font ? glyphPixmap(size) : drawnPixmap(size));
-    return result;
+    return QIcon(new LazyIcon);
 }

@@ -16,7 +16,8 @@ public:
 
     // True when the desktop shows tray icons now (it may start one later).
     static bool isAvailable();
-    // The ball drawn in the widget's accent colour at the usual tray sizes.
+    // The ball drawn in the widget's accent colour at the usual tray sizes, each picture drawn
+    // when first asked for.
     static QIcon icon();
 
     QSystemTrayIcon* trayIcon() const { return m_icon; }

@@ -101,7 +101,7 @@ void CompetitionSelectButton::paintEvent(QPaintEvent*)
 
     // The emoji centred in its 24 wide box.
     const QFont emoji = emojiFont();
-    const double emojiWidth = Paint::textWidth(m_competition.emoji, emoji);
+    const double emojiWidth = Paint::emojiWidth(m_competition.emoji, emoji);
     Paint::drawLine(painter, (kEmojiBox - emojiWidth) / 2, (h - Paint::lineHeight(emoji)) / 2,
                     m_competition.emoji, emoji, Theme::textPrimary());
 

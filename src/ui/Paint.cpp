@@ -1,10 +1,14 @@
 #include "Paint.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace Paint {
 
@@ -47,6 +51,29 @@ QRectF strokeInside(const QRectF& rect, double width)
 double textWidth(const QString& text, const QFont& font)
 {
     return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double emojiWidth(const QString& emoji, const QFont& font)
+{
+    // Without a value: being measured by another thread.
+    static std::mutex mutex;
+    static std::condition_variable measured;
+    static QHash<QString, std::optional<double>> widths;
+    const QString key = font.families().join(QLatin1Char(',')) + QLatin1Char('\n') + font.toString() +
+                        QLatin1Char('\n') + emoji;
+    std::unique_lock lock(mutex);
+    for (auto found = widths.constFind(key); found != widths.constEnd(); found = widths.constFind(key)) {
+        if (*found)
+            return **found;
+        measured.wait(lock);
+    }
+    widths.insert(key, std::nullopt);
+    lock.unlock();
+    const double width = textWidth(emoji, font);
+    lock.lock();
+    widths.insert(key, width);
+    measured.notify_all();
+    return width;
 }
 
 FittedLine fitLine(const QString& text, const QFont& font, double width, double minimumScale)

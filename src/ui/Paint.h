@@ -38,6 +38,11 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
 
 // Width of a text in a font (letter spacing included).
 double textWidth(const QString& text, const QFont& font);
+// The same for an emoji badge, measured once per text and font for the process: Qt keeps no
+// metrics for colour bitmap fonts and decodes the glyph's picture on every measure. Any thread
+// (badges are measured ahead at start-up): the first thread to ask for a badge measures it, a
+// second one asking meanwhile waits for that result.
+double emojiWidth(const QString& emoji, const QFont& font);
 // Height of one line of a font: ascent and descent, without leading.
 double lineHeight(const QFont& font);
 // Draws one line of text with its line box's top at `top`.

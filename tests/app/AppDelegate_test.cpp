@@ -241,6 +241,10 @@ TEST_F(AppDelegateTest, TrayIconIsTheBallWithTheTooltip)
 {
     const QIcon icon = Tray::icon();
     ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    EXPECT_EQ(icon.actualSize(QSize(22, 22)), QSize(22, 22));
+    EXPECT_EQ(icon.pixmap(22, 22).size(), QSize(22, 22));
     const QImage image = icon.pixmap(32, 32).toImage();
     int painted = 0;
     for (int y = 0; y < image.height(); ++y) {

@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Paint, FitLineShrinksToTheMinimumScaleThenCutsTheEnd)
 {
@@ -58,4 +59,44 @@ TEST(Paint, RoundedShapesNeverOvershootTheirRectangle)
     EXPECT_EQ(Paint::roundedRect(rect, 26).boundingRect(), rect);
     EXPECT_FALSE(Paint::roundedRect(rect, 26).contains(QPointF(0.5, 0.5)));
     EXPECT_TRUE(Paint::roundedRect(rect, 26).contains(QPointF(20, 5)));
+}
+
+TEST(Paint, EmojiWidthsAreTheMeasuredOnesForEachTextAndFont)
+{
+    // Kept per text and font: a badge measured in one size never answers for another, nor one
+    // emoji for the next.
+    const QString lion = QStringLiteral("\U0001F981");
+    const QString spain = QStringLiteral("\U0001F1EA\U0001F1F8");
+    for (int round = 0; round < 2; ++round) {
+        for (double px : {9.0, 20.0}) {
+            const QFont font = Fonts::emoji(px);
+            for (const QString& emoji : {lion, spain, QStringLiteral("\u2B50\uFE0F")})
+                EXPECT_EQ(Paint::emojiWidth(emoji, font), Paint::textWidth(emoji, font)) << px;
+        }
+    }
+    EXPECT_NE(Paint::emojiWidth(lion, Fonts::emoji(9)), Paint::emojiWidth(lion, Fonts::emoji(20)));
+    EXPECT_NE(Paint::emojiWidth(lion + lion, Fonts::emoji(9)), Paint::emojiWidth(lion, Fonts::emoji(9)));
+}
+
+TEST(Paint, EmojiWidthsMeasuredAheadOnAnotherThreadAreTheMainThreadsOnes)
+{
+    // Badges the main thread has not measured yet, at a size of their own.
+    const double px = 13;
+    const QStringList badges{QStringLiteral("\U0001F409"), QStringLiteral("\U0001F1EF\U0001F1F5"),
+                             QStringLiteral("\U0001F30F"), QStringLiteral("\U0001F7E0")};
+    QList<double> expected;
+    for (const QString& badge : badges)
+        expected.append(Paint::textWidth(badge, Fonts::emoji(px)));
+
+    const double dpi = Fonts::logicalDpi();
+    QList<double> ahead(badges.size());
+    std::thread thread([&] {
+        for (qsizetype i = 0; i < badges.size(); ++i)
+            ahead[i] = Paint::emojiWidth(badges[i], Fonts::emojiAtDpi(px, dpi));
+    });
+    // Asked for meanwhile, last first: some measured here, some waited for.
+    for (qsizetype i = badges.size() - 1; i >= 0; --i)
+        EXPECT_EQ(Paint::emojiWidth(badges[i], Fonts::emoji(px)), expected[i]) << i;
+    thread.join();
+    EXPECT_EQ(ahead, expected);
 }
