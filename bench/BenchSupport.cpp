@@ -257,6 +257,16 @@ bool runBenchmarks(int& argc, char** argv, Recorder& recorder)
     return true;
 }
 
+bool runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
 void printRatio(const Recorder& recorder, const std::string& name, const std::string& baseline,
                 const std::string& shown, int decimals)
 {

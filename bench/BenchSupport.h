@@ -87,6 +87,8 @@ void plainTextLines(benchmark::State& state, const QStringList& lines, const QSi
 // Runs the benchmarks the command line chooses, reporting to `recorder`; false for arguments it
 // does not know.
 bool runBenchmarks(int& argc, char** argv, Recorder& recorder);
+// The same with the usual console report.
+bool runBenchmarks(int& argc, char** argv);
 
 // Prints "time: <name> / <shown> = <ratio>" when both were measured (not filtered out); `shown`
 // names the baseline, by its own name when empty.

@@ -325,10 +325,5 @@ BENCHMARK(BM_IdleTimerCycleWithFullCache)->Unit(benchmark::kMicrosecond)->Iterat
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv) ? 0 : 1;
 }
