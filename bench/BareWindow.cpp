@@ -1,8 +1,10 @@
 // The baseline of the start-up benchmarks: a bare frameless Qt window of the widget's size with a
 // tray icon, as the widget has one, that reports its first painted frame the way the widget does,
-// then waits to be ended.
+// then waits to be ended. With --text it also draws one line of Chinese with a flag in the
+// widget's font families: the least any window showing the widget's texts pays for its fonts.
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -14,7 +16,7 @@ namespace {
 
 class BareWindow : public QWidget {
 public:
-    BareWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    explicit BareWindow(bool text) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_text(text)
     {
         setFixedSize(400, 640);
         setAutoFillBackground(true);
@@ -24,6 +26,20 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_text)
+            return;
+        QFont font;
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("Noto Color Emoji")});
+        font.setPixelSize(13);
+        QPainter painter(this);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(16, 40, QStringLiteral("云雀比分 12月17日 星期四 \U0001F1E9\U0001F1EA 德甲"));
+    }
+
     bool event(QEvent* event) override
     {
         const bool result = QWidget::event(event);
@@ -41,6 +57,7 @@ protected:
     }
 
 private:
+    bool m_text;
     bool m_painted = false;
 };
 
@@ -67,7 +84,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    BareWindow window;
+    BareWindow window(app.arguments().contains(QStringLiteral("--text")));
     QSystemTrayIcon tray(trayIcon());
     tray.setToolTip(QStringLiteral("bare"));
     tray.show();

@@ -1,5 +1,6 @@
 // Costs of the widget process on an X server (Xvfb with openbox), each against a baseline in the
-// same run, the bare frameless Qt window of the widget's size with a tray icon:
+// same run, the bare frameless Qt window of the widget's size with a tray icon (for the first
+// frame also that window drawing one line of the widget's texts):
 // - process start to first painted frame with a small cache (ten competitions, three months), with
 //   the cache of a user who follows every competition (39 competitions, 24 months, 40 copies of
 //   recorded matches a month, about 37,000) and with an empty cache;
@@ -299,13 +300,14 @@ struct Started {
     double seconds = 0;
 };
 
-std::optional<Started> startUntilFirstFrame(const QString& program, const QProcessEnvironment& environment)
+std::optional<Started> startUntilFirstFrame(const QString& program, const QProcessEnvironment& environment,
+                                           const QStringList& arguments = {})
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    process->start(program);
+    process->start(program, arguments);
     while (process->state() != QProcess::NotRunning) {
         while (process->canReadLine()) {
             if (process->readLine().trimmed() == "first-frame")
@@ -346,9 +348,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Each iteration starts the bare window and then the widget with the given cache, each until its
-// first frame, so both see the same load on the machine; the iteration time is the widget's.
-// Counters: the widget's and the bare window's median and their ratio.
+// Each iteration starts the bare window, the bare window drawing one line of text, and then the
+// widget with the given cache, each until its first frame, so all see the same load on the
+// machine; the iteration time is the widget's. Counters: the medians and the widget's ratios to
+// both windows.
 void timeFirstFrames(benchmark::State& state, Session::Cache cache)
 {
     std::string error;
@@ -359,27 +362,37 @@ void timeFirstFrames(benchmark::State& state, Session::Cache cache)
     }
     std::vector<double> widget;
     std::vector<double> bare;
+    std::vector<double> text;
     for (auto _ : state) {
         if (cache == Session::Cache::empty)
             QDir(session->data(cache).path() + QStringLiteral("/Scorelark")).removeRecursively();
         std::optional<Started> baseline = startUntilFirstFrame(bareProgram(), session->environment(cache));
         if (baseline)
             stop(*baseline->process);
+        std::optional<Started> withText =
+            startUntilFirstFrame(bareProgram(), session->environment(cache), {QStringLiteral("--text")});
+        if (withText)
+            stop(*withText->process);
         std::optional<Started> started = startUntilFirstFrame(widgetProgram(), session->environment(cache));
-        if (!started || !baseline) {
+        if (!started || !baseline || !withText) {
             state.SkipWithError("no first frame");
             return;
         }
         state.SetIterationTime(started->seconds);
         widget.push_back(started->seconds);
         bare.push_back(baseline->seconds);
+        text.push_back(withText->seconds);
         stop(*started->process);
     }
     const double w = median(widget);
     const double b = median(bare);
+    const double t = median(text);
     state.counters["median_ms"] = w * 1e3;
     state.counters["bare_median_ms"] = b * 1e3;
     state.counters["x_bare"] = b > 0 ? w / b : 0;
+    state.counters["text_median_ms"] = t * 1e3;
+    state.counters["text_x_bare"] = b > 0 ? t / b : 0;
+    state.counters["x_text"] = t > 0 ? w / t : 0;
 }
 
 void BM_FirstFrame_SmallCache(benchmark::State& state)
