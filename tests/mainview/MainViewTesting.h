@@ -13,7 +13,6 @@
 #include "support/Wait.h"
 
 #include <QCoro/QCoroTask>
-#include <QSettings>
 #include <coroutine>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,15 +37,10 @@ public:
         });
     }
 
-    std::unique_ptr<MatchStore> makeStore()
+    // An empty `sleep` keeps the store's own timer.
+    std::unique_ptr<MatchStore> makeStore(MatchSandbox::Sleep sleep = {})
     {
-        MatchStore::Environment env;
-        env.clock = [this] { return clock; };
-        env.settings = std::make_shared<QSettings>(config.path() + QStringLiteral("/Scorelark.conf"),
-                                                   QSettings::IniFormat);
-        env.cacheDirectory = cacheDir();
-        env.seedPath = data.path() + QStringLiteral("/no-seed.json");
-        return std::make_unique<MatchStore>(std::move(env));
+        return std::make_unique<MatchStore>(MatchSandbox::storeEnvironment(*this, clock, std::move(sleep)));
     }
 
     // A month file fetched just now, so an unforced refresh leaves the month alone.

@@ -74,19 +74,10 @@ protected:
     }
 
     // The main view on screen with every mode's page, `selection` chosen before it appears.
-    void makeView(std::optional<QString> selection,
-                  std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep = {})
+    void makeView(std::optional<QString> selection, MatchSandbox::Sleep sleep = {})
     {
-        if (!store) {
-            MatchStore::Environment env;
-            env.clock = [this] { return sandbox.clock; };
-            env.sleep = std::move(sleep);
-            env.settings = std::make_shared<QSettings>(
-                sandbox.config.path() + QStringLiteral("/Scorelark.conf"), QSettings::IniFormat);
-            env.cacheDirectory = sandbox.cacheDir();
-            env.seedPath = sandbox.data.path() + QStringLiteral("/no-seed.json");
-            store = std::make_unique<MatchStore>(std::move(env));
-        }
+        if (!store)
+            store = sandbox.makeStore(std::move(sleep));
         store->setSelectedID(std::move(selection));
         view = std::make_unique<ContentView>(*store);
         view->setDetailLoads(loads.loads());

@@ -26,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTimeZone>
 
 using namespace MainViewTesting;
@@ -132,17 +131,7 @@ protected:
         }
     }
 
-    void makeStore(std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep = {})
-    {
-        MatchStore::Environment env;
-        env.clock = [this] { return sandbox.clock; };
-        env.sleep = std::move(sleep);
-        env.settings =
-            std::make_shared<QSettings>(sandbox.config.path() + u"/Scorelark.conf"_s, QSettings::IniFormat);
-        env.cacheDirectory = sandbox.cacheDir();
-        env.seedPath = sandbox.data.path() + u"/no-seed.json"_s;
-        store = std::make_unique<MatchStore>(std::move(env));
-    }
+    void makeStore(MatchSandbox::Sleep sleep = {}) { store = sandbox.makeStore(std::move(sleep)); }
 
     // The main view with the two modes, on screen, `selection` chosen before it appears.
     void makeView(std::optional<QString> selection)

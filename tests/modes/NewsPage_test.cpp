@@ -251,14 +251,7 @@ TEST_F(NewsPageTest, AClickOnARowOpensItsArticle)
 TEST_F(NewsPageTest, TheClockTickMovesTheAgesAndNothingElse)
 {
     ManualSleeper sleeper;
-    MatchStore::Environment env;
-    env.clock = [this] { return sandbox.clock; };
-    env.sleep = sleeper.function();
-    env.settings =
-        std::make_shared<QSettings>(sandbox.config.path() + u"/Scorelark.conf"_s, QSettings::IniFormat);
-    env.cacheDirectory = sandbox.cacheDir();
-    env.seedPath = sandbox.data.path() + u"/no-seed.json"_s;
-    store = std::make_unique<MatchStore>(std::move(env));
+    store = sandbox.makeStore(sleeper.function());
     store->setSelectedID(u"eng.1"_s);
 
     RecordedLoads recorded;

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QSettings>
 #include <QTimeZone>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -39,6 +41,30 @@ inline Match match(const QString& id, const QString& leagueID, double timestamp,
     return m;
 }
 
+// What a match store's timer loop waits with.
+using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+inline QString settingsPath(const ServiceSandbox& sandbox)
+{
+    return sandbox.config.path() + QStringLiteral("/Scorelark.conf");
+}
+
+// A match store over the sandbox's folders with no seed file. `clock` is read on every call, so
+// it must outlive the store; an empty `sleep` keeps the store's own timer, and without `settings`
+// the store gets its own QSettings on the sandbox's settings file.
+inline MatchStore::Environment storeEnvironment(const ServiceSandbox& sandbox, const double& clock,
+                                                Sleep sleep = {}, std::shared_ptr<QSettings> settings = {})
+{
+    MatchStore::Environment env;
+    env.clock = [&clock] { return clock; };
+    env.sleep = std::move(sleep);
+    env.settings = settings ? std::move(settings)
+                            : std::make_shared<QSettings>(settingsPath(sandbox), QSettings::IniFormat);
+    env.cacheDirectory = sandbox.cacheDir();
+    env.seedPath = sandbox.data.path() + QStringLiteral("/no-seed.json");
+    return env;
+}
+
 class Sandbox : public ServiceSandbox {
 public:
     Sandbox()
@@ -51,7 +77,7 @@ public:
         });
     }
 
-    QString settingsPath() const { return config.path() + QStringLiteral("/Scorelark.conf"); }
+    QString settingsPath() const { return MatchSandbox::settingsPath(*this); }
 
     // Settings shared by the store and the window, as in the program.
     std::shared_ptr<QSettings> settings()
@@ -63,13 +89,7 @@ public:
 
     MatchStore::Environment storeEnvironment()
     {
-        MatchStore::Environment env;
-        env.clock = [this] { return clock; };
-        env.sleep = sleeper.function();
-        env.settings = settings();
-        env.cacheDirectory = cacheDir();
-        env.seedPath = data.path() + QStringLiteral("/no-seed.json");
-        return env;
+        return MatchSandbox::storeEnvironment(*this, clock, sleeper.function(), settings());
     }
 
     // Every month a refresh of the competition would fetch, fetched just now.
