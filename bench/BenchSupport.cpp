@@ -3,10 +3,12 @@
 #include "fake-espn/EspnRecordings.h"
 #include "feed/ESPNClient.h"
 #include "feed/MatchCache.h"
+#include "feed/SeasonStarts.h"
 #include "model/Catalog.h"
 #include "model/LocalCalendar.h"
 #include "model/YearMonth.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSettings>
 #include <QTimeZone>
 #include <QWidget>
 #include <cstdio>
@@ -130,6 +133,39 @@ qsizetype writeCache(const QString& directory, double now, double fetchedAt, con
         }
     }
     return written;
+}
+
+void knowEverySeasonStart(const QString& cacheDir, double now)
+{
+    QMap<QString, SeasonStartRecord> records;
+    for (const Competition& competition : Catalog::active(LocalCalendar::date(now).year())) {
+        const int year = Catalog::seasonStartYear(competition, now);
+        records.insert(SeasonStartRecord::key(competition.id, year), {competition.id, year, now - 1, now});
+    }
+    SeasonStartCache(cacheDir).save(records);
+}
+
+MatchStore::Environment storeEnvironment(const QString& root, const QString& cacheDir, const double& clock,
+                                         std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep)
+{
+    MatchStore::Environment env;
+    env.clock = [&clock] { return clock; };
+    env.sleep = std::move(sleep);
+    env.settings = std::make_shared<QSettings>(root + QStringLiteral("/settings.conf"), QSettings::IniFormat);
+    env.cacheDirectory = cacheDir;
+    env.seedPath = root + QStringLiteral("/no-seed.json");
+    return env;
+}
+
+void startAndWaitForRefresh(MatchStore& store)
+{
+    bool refreshed = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&store, &MatchStore::refreshFinished, &store, [&refreshed] { refreshed = true; });
+    store.start();
+    while (!refreshed)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(connection);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Pieces shared by the benchmarks: the recorded responses, generated matches, and a reporter
 // that keeps the times for the ratios printed after the run; for the painted lists and pages,
 // painting a widget and the plain text lines they are measured against.
+#include "feed/MatchStore.h"
 #include "model/Match.h"
 
 #include <QByteArray>
@@ -57,6 +58,19 @@ struct CacheScale {
 };
 qsizetype writeCache(const QString& directory, double now, double fetchedAt, const QString& logoBase,
                      CacheScale scale = {});
+
+// Every season start of the competitions active at `now` known in the cache folder, so the
+// probe after a refresh sends nothing.
+void knowEverySeasonStart(const QString& cacheDir, double now);
+
+// A match store with its settings file below `root`, no seed file and its month files in
+// `cacheDir`. `clock` is read on every call, so it must outlive the store; an empty `sleep` keeps
+// the store's own timer.
+MatchStore::Environment storeEnvironment(const QString& root, const QString& cacheDir, const double& clock,
+                                         std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep = {});
+
+// Starts the store's timer loop and runs the event loop until its first refresh has finished.
+void startAndWaitForRefresh(MatchStore& store);
 
 // A scoreboard response as the service sends it: `count` recorded events (cycled) with the ids
 // firstID, firstID + 1, ... and kick-offs every `spacing` seconds from `firstKickOff`; only events

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -69,13 +68,7 @@ bool fillStore()
     for (auto it = months.begin(); it != months.end(); ++it)
         MatchCache(cacheDir).save(CachedMonth{QStringLiteral("fifa.world"), it.key(), kNow, it.value()});
 
-    MatchStore::Environment env;
-    env.clock = [] { return ground().clock; };
-    env.settings =
-        std::make_shared<QSettings>(g.root.path() + QStringLiteral("/settings.conf"), QSettings::IniFormat);
-    env.cacheDirectory = cacheDir;
-    env.seedPath = g.root.path() + QStringLiteral("/no-seed.json");
-    g.store = std::make_unique<MatchStore>(std::move(env));
+    g.store = std::make_unique<MatchStore>(BenchSupport::storeEnvironment(g.root.path(), cacheDir, g.clock));
     return withLines.size() >= 14;
 }
 

@@ -14,7 +14,6 @@
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
-#include "feed/SeasonStarts.h"
 #include "model/Catalog.h"
 #include "model/LocalCalendar.h"
 
@@ -22,11 +21,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -85,16 +82,6 @@ void fillCache(const QString& directory)
     }
 }
 
-MatchStore::Environment environment(const QString& root, const QString& cacheDir, double* clock)
-{
-    MatchStore::Environment env;
-    env.clock = [clock] { return *clock; };
-    env.settings = std::make_shared<QSettings>(root + QStringLiteral("/settings.conf"), QSettings::IniFormat);
-    env.cacheDirectory = cacheDir;
-    env.seedPath = root + QStringLiteral("/no-seed.json");
-    return env;
-}
-
 // Constructions of the store over the cache, against reading every month file alone.
 void measureConstruction(benchmark::State& state, const QString& root, const QString& cacheDir)
 {
@@ -110,7 +97,7 @@ void measureConstruction(benchmark::State& state, const QString& root, const QSt
         benchmark::DoNotOptimize(months.size());
 
         timer.restart();
-        MatchStore store(environment(root, cacheDir, &clock));
+        MatchStore store(BenchSupport::storeEnvironment(root, cacheDir, clock));
         storeNs += timer.nsecsElapsed();
         loaded = store.matches().size();
         benchmark::DoNotOptimize(loaded);
@@ -138,17 +125,6 @@ void BM_ConstructionFromFullScaleCache(benchmark::State& state)
 }
 BENCHMARK(BM_ConstructionFromFullScaleCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Every season start known, so the probe after each refresh sends nothing.
-void knowEverySeasonStart(const QString& cacheDir)
-{
-    QMap<QString, SeasonStartRecord> records;
-    for (const Competition& competition : Catalog::active(2026)) {
-        const int year = Catalog::seasonStartYear(competition, kNow);
-        records.insert(SeasonStartRecord::key(competition.id, year), {competition.id, year, kNow - 1, kNow});
-    }
-    SeasonStartCache(cacheDir).save(records);
-}
-
 void refreshThreeStaleMonths(benchmark::State& state, bool fullScale)
 {
     QTemporaryDir root;
@@ -156,7 +132,7 @@ void refreshThreeStaleMonths(benchmark::State& state, bool fullScale)
     QDir().mkpath(cacheDir);
     if (fullScale)
         BenchSupport::writeCache(cacheDir, kNow, kNow - 60, QString());
-    knowEverySeasonStart(cacheDir);
+    BenchSupport::knowEverySeasonStart(cacheDir, kNow);
     FakeEspnServer server;
     qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
     const Competition& league = *Catalog::byID(QStringLiteral("eng.1"));
@@ -175,7 +151,7 @@ void refreshThreeStaleMonths(benchmark::State& state, bool fullScale)
     server.setRecording(false);
 
     double clock = kNow;
-    MatchStore store(environment(root.path(), cacheDir, &clock));
+    MatchStore store(BenchSupport::storeEnvironment(root.path(), cacheDir, clock));
     store.setSelectedID(league.id);
     StallMeter stalls;
     qint64 elapsedNs = 0;
@@ -214,7 +190,7 @@ void BM_StartupRefresh_FullScaleStore(benchmark::State& state)
     QTemporaryDir root;
     const QString cacheDir = root.path() + QStringLiteral("/Cache");
     BenchSupport::writeCache(cacheDir, kNow, kNow - 60, QString());
-    knowEverySeasonStart(cacheDir);
+    BenchSupport::knowEverySeasonStart(cacheDir, kNow);
     FakeEspnServer server;
     qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
     server.setFallback(
@@ -224,7 +200,8 @@ void BM_StartupRefresh_FullScaleStore(benchmark::State& state)
     double longestStall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = std::make_unique<MatchStore>(environment(root.path(), cacheDir, &clock));
+        auto store =
+            std::make_unique<MatchStore>(BenchSupport::storeEnvironment(root.path(), cacheDir, clock));
         state.ResumeTiming();
         StallMeter stalls;
         stalls.start();
@@ -250,18 +227,17 @@ void BM_RefreshTwelveStaleMonths(benchmark::State& state)
     server.setFallback([answer](const FakeEspnServer::Request&) { return answer; });
     server.setRecording(false);
 
-    knowEverySeasonStart(cacheDir);
+    BenchSupport::knowEverySeasonStart(cacheDir, kNow);
 
     double clock = kNow;
-    MatchStore store(environment(root.path(), cacheDir, &clock));
+    MatchStore store(BenchSupport::storeEnvironment(root.path(), cacheDir, clock));
     const QStringList leagues{"eng.1", "esp.1", "ita.1", "ger.1"};
     qint64 elapsedNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const QString& league : leagues) {
             for (const YearMonth& month : Catalog::months(*Catalog::byID(league), 2026, kNow))
-                QFile::remove(cacheDir + QLatin1Char('/') + league + QLatin1Char('_') + month.key() +
-                              ".json");
+                QFile::remove(MatchCache(cacheDir).filePath(league, month.key()));
         }
         state.ResumeTiming();
         QElapsedTimer timer;
@@ -290,14 +266,8 @@ void BM_IdleTimerCycleWithFullCache(benchmark::State& state)
 
     ManualSleeper sleeper;
     double clock = kNow;
-    MatchStore::Environment env = environment(root.path(), cacheDir, &clock);
-    env.sleep = sleeper.function();
-    MatchStore store(std::move(env));
-    bool refreshed = false;
-    QObject::connect(&store, &MatchStore::refreshFinished, &store, [&refreshed] { refreshed = true; });
-    store.start();
-    while (!refreshed)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    MatchStore store(BenchSupport::storeEnvironment(root.path(), cacheDir, clock, sleeper.function()));
+    BenchSupport::startAndWaitForRefresh(store);
 
     qint64 cycleNs = 0;
     qint64 bareNs = 0;

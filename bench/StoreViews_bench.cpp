@@ -11,14 +11,11 @@
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
-#include "feed/SeasonStarts.h"
 #include "mainview/Chrome.h"
 #include "mainview/ContentView.h"
-#include "model/Catalog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -48,8 +45,26 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// A cache (empty or full-scale, with one eng.1 match in play when asked), the fake server, a store
-// on a clock the benchmark sets, and the main view on it, shown.
+// The fake server of the whole process: the service addresses are process-wide, so widgets alive
+// at the same time talk to one server. Every scoreboard answers without events unless routed.
+FakeEspnServer* g_server = nullptr;
+
+// The day scoreboard of eng.1 from now on: the match in play.
+void answerLiveDay()
+{
+    const QByteArray live =
+        BenchSupport::recordedScoreboard(1, 880000001, kNow - 1800, 0, QStringLiteral("in"),
+                                         g_server->baseUrl().toString() + QStringLiteral("/logos"));
+    g_server->route(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard"),
+                    [live](const FakeEspnServer::Request& request) {
+                        if (request.queryValue(QStringLiteral("dates")).size() != 8)
+                            return FakeEspnServer::Response::json(R"({"events":[]})");
+                        return FakeEspnServer::Response::json(live);
+                    });
+}
+
+// A cache (empty or full-scale, with one eng.1 match in play when asked), a store on a clock the
+// benchmark sets, and the main view on it, shown.
 class Widget {
 public:
     Widget(bool fullScale, bool live)
@@ -69,49 +84,15 @@ public:
             file.matches.append(playing);
             cache.save(file);
         }
-        QMap<QString, SeasonStartRecord> records;
-        for (const Competition& competition : Catalog::active(2026)) {
-            const int year = Catalog::seasonStartYear(competition, kNow);
-            records.insert(SeasonStartRecord::key(competition.id, year),
-                           {competition.id, year, kNow - 1, kNow});
-        }
-        SeasonStartCache(cacheDir).save(records);
-
-        qputenv("SCORELARK_SITE_API", m_server.baseUrl().toString().toUtf8());
-        qputenv("SCORELARK_CORE_API", m_server.baseUrl().toString().toUtf8());
-        m_server.setFallback([](const FakeEspnServer::Request&) {
-            return FakeEspnServer::Response::json(R"({"events":[]})");
-        });
-        m_server.setRecording(false);
-
-        MatchStore::Environment env;
-        env.clock = [this] { return clock; };
-        env.sleep = sleeper.function();
-        env.settings = std::make_shared<QSettings>(m_root.path() + QStringLiteral("/settings.conf"),
-                                                   QSettings::IniFormat);
-        env.cacheDirectory = cacheDir;
-        env.seedPath = m_root.path() + QStringLiteral("/no-seed.json");
-        store = std::make_unique<MatchStore>(std::move(env));
+        BenchSupport::knowEverySeasonStart(cacheDir, kNow);
+        store = std::make_unique<MatchStore>(
+            BenchSupport::storeEnvironment(m_root.path(), cacheDir, clock, sleeper.function()));
         view = std::make_unique<ContentView>(*store);
         installChrome(*view);
         view->installModePages();
         view->resize(400, 640);
         view->show();
         settle();
-    }
-
-    // The day scoreboard of eng.1 from now on: the match in play.
-    void answerLiveDay()
-    {
-        const QByteArray live =
-            BenchSupport::recordedScoreboard(1, 880000001, kNow - 1800, 0, QStringLiteral("in"),
-                                             m_server.baseUrl().toString() + QStringLiteral("/logos"));
-        m_server.route(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard"),
-                       [live](const FakeEspnServer::Request& request) {
-                           if (request.queryValue(QStringLiteral("dates")).size() != 8)
-                               return FakeEspnServer::Response::json(R"({"events":[]})");
-                           return FakeEspnServer::Response::json(live);
-                       });
     }
 
     double clock = kNow;
@@ -121,19 +102,13 @@ public:
 
 private:
     QTemporaryDir m_root;
-    FakeEspnServer m_server;
 };
 
 double runRefresh(Widget& widget)
 {
     StallMeter stalls;
     stalls.start();
-    bool done = false;
-    QObject::connect(widget.store.get(), &MatchStore::refreshFinished, widget.view.get(),
-                     [&done] { done = true; });
-    widget.store->start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    BenchSupport::startAndWaitForRefresh(*widget.store);
     settle();
     return stalls.stop();
 }
@@ -209,11 +184,10 @@ double livePoll(Widget& widget, StallMeter* stalls)
 
 void BM_LivePoll(benchmark::State& state)
 {
+    answerLiveDay();
     Widget full(true, true);
-    full.answerLiveDay();
     runRefresh(full);
     Widget small(false, true);
-    small.answerLiveDay();
     runRefresh(small);
     StallMeter stalls;
     double fullMs = 0;
@@ -232,6 +206,7 @@ void BM_LivePoll(benchmark::State& state)
     state.counters["x_one_match"] = smallMs > 0 ? fullMs / smallMs : 0;
     state.counters["full_scale_longest_stall_ms"] = fullStall;
     state.counters["one_match_longest_stall_ms"] = smallStall;
+    g_server->removeRoute(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard"));
 }
 BENCHMARK(BM_LivePoll)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -240,5 +215,12 @@ BENCHMARK(BM_LivePoll)->Unit(benchmark::kMillisecond)->Iterations(10);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    FakeEspnServer server;
+    server.setFallback(
+        [](const FakeEspnServer::Request&) { return FakeEspnServer::Response::json(R"({"events":[]})"); });
+    server.setRecording(false);
+    qputenv("SCORELARK_SITE_API", server.baseUrl().toString().toUtf8());
+    qputenv("SCORELARK_CORE_API", server.baseUrl().toString().toUtf8());
+    g_server = &server;
     return BenchSupport::runBenchmarks(argc, argv) ? 0 : 1;
 }
