@@ -7,7 +7,8 @@
 // - resident memory and CPU time after a minute idle with the small and the full-scale cache,
 //   against the bare window idle for the same minute (one long iteration each);
 // - CPU time of a minute with one live match on screen (full-scale cache), and resident memory
-//   over ten such minutes (run it on its own: --benchmark_filter=LiveTenMinutes).
+//   over ten such minutes (there only with SCORELARK_BENCH_LONG set; run it on its own:
+//   SCORELARK_BENCH_LONG=1 Startup_bench --benchmark_filter=LiveTenMinutes).
 // The widget talks to a fake ESPN server on 127.0.0.1 that answers every scoreboard with no
 // events (the live day with its one match) and every logo with a small picture, so nothing
 // reaches the internet.
@@ -301,7 +302,7 @@ struct Started {
 };
 
 std::optional<Started> startUntilFirstFrame(const QString& program, const QProcessEnvironment& environment,
-                                           const QStringList& arguments = {})
+                                            const QStringList& arguments = {})
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
