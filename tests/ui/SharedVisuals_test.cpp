@@ -1,5 +1,6 @@
 // The backdrop, the live dot, the round glass button and the spinner, drawn offscreen; the
 // animations are driven by setting their clocks, never by waiting.
+#include "support/PaintTesting.h"
 #include "ui/GlassIconButton.h"
 #include "ui/LiveDot.h"
 #include "ui/Paint.h"
@@ -158,28 +159,18 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
     }
     ASSERT_NE(halo, nullptr);
     EXPECT_TRUE(dot->drawingRect().contains(dot->geometry()));
-    int haloPaints = 0;
-    struct Counter : QObject {
-        int* count;
-        explicit Counter(int* count) : count(count) {}
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            *count += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter(&haloPaints);
-    halo->installEventFilter(&counter);
+    const PaintTesting::PaintCounter haloPaints(halo);
 
     // The first frame takes a copy of what lies beneath (the card paints once for it).
     dot->setPulseTime(50);
     QCoreApplication::processEvents();
     const int before = card.paints;
-    const int haloBefore = haloPaints;
+    const int haloBefore = haloPaints.count;
     for (const int ms : {100, 300, 525, 800, 1050}) {
         dot->setPulseTime(ms);
         QCoreApplication::processEvents();
     }
-    EXPECT_GE(haloPaints - haloBefore, 5);
+    EXPECT_GE(haloPaints.count - haloBefore, 5);
     EXPECT_EQ(card.paints, before);
     EXPECT_NEAR(dot->currentScale(), LiveDot::kPulseScale, 0.002);
 
