@@ -81,17 +81,16 @@ QWidget* showToolTip(QWidget& anchor)
     return tip;
 }
 
-// Hides the tool tip and waits until its label is gone, so the next one is made anew.
+// Removes the tool tip's label at once (Qt's own hiding waits on a timer), so the next one is
+// made anew.
 bool hideToolTip()
 {
-    QToolTip::hideText();
-    return waitUntil([] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->inherits("QTipLabel"))
-                return false;
-        }
-        return true;
-    });
+    delete DarkLook::visibleToolTip();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel"))
+            return false;
+    }
+    return true;
 }
 
 TEST(DarkPalette, ToolTipsAreDrawnDark)
