@@ -70,9 +70,8 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::createWindow()
 {
     auto* window = new WidgetWindow(m_store->isPinned(), m_settings);
-    m_contentView = new ContentView(*m_store);
+    m_contentView = new ContentView(*m_store, ContentView::Pages::own);
     installChrome(*m_contentView);
-    m_contentView->installModePages();
     connect(m_contentView, &ContentView::settingsRequested, this, &AppDelegate::showCompetitionSettings);
     window->setContent(m_contentView);
     window->setCornerRadius(ContentView::kCornerRadius);

@@ -8,16 +8,12 @@
 #include "platform/WidgetWindow.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     SessionPlatform::apply();
-    // Fontconfig reads its set-up while the application connects to the display. (After the
-    // environment is settled: the thread reads it.)
-    StartupFonts fonts;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Scorelark"));
     QCoreApplication::setApplicationName(QStringLiteral("Scorelark"));
@@ -28,11 +24,11 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (!instance.claim())
         return 0;
-    // This process shows the widget: Qt's font database and the chips' badges are made ready
-    // beside the main thread, which meanwhile reads the cache. The thread is done before the
-    // application object goes.
-    fonts.applicationReady([dpi = Fonts::logicalDpi()] { CompetitionChipRow::measureBadgesAhead(dpi); });
-    const auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
+    // This process shows the widget: fontconfig, Qt's font database and the chips' badges are
+    // made ready beside the main thread, which meanwhile reads the cache. Not before this point:
+    // fontconfig reads the environment, which the application object changes while it is made,
+    // and a second start has no use for fonts. Declared after `app`, so joined before it goes.
+    StartupFonts fonts([dpi = Fonts::logicalDpi()] { CompetitionChipRow::measureBadgesAhead(dpi); });
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::showWindow);

@@ -94,8 +94,10 @@ CompetitionChip::CompetitionChip(const QString& title, const std::optional<QStri
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     double width = kChipPadX * 2 + Paint::textWidth(m_title, chipTitleFont());
-    if (m_emoji)
-        width += Paint::emojiWidth(*m_emoji, chipEmojiFont()) + kChipGap;
+    if (m_emoji) {
+        m_badgeWidth = Paint::emojiWidth(*m_emoji, chipEmojiFont());
+        width += m_badgeWidth + kChipGap;
+    }
     m_size = {int(std::ceil(width)), int(std::ceil(chipHeight()))};
     resize(m_size);
 }
@@ -139,7 +141,7 @@ void CompetitionChip::paintEvent(QPaintEvent*)
     if (m_emoji) {
         const QFont font = chipEmojiFont();
         Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, *m_emoji, font, ink);
-        x += Paint::emojiWidth(*m_emoji, font) + kChipGap;
+        x += m_badgeWidth + kChipGap;
     }
     const QFont font = chipTitleFont();
     Paint::drawLine(painter, x, (box.height() - Paint::lineHeight(font)) / 2, m_title, font, ink);

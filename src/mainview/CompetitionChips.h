@@ -41,6 +41,8 @@ private:
     std::optional<QString> m_emoji;
     QColor m_color;
     bool m_selected = false;
+    // The badge's width (0 without one) and the chip's size, measured once.
+    double m_badgeWidth = 0;
     QSize m_size;
 };
 

@@ -48,9 +48,22 @@ QString slotName(ContentView::Slot slot)
     return {};
 }
 
+// The builder of every mode that has a page of its own.
+QHash<DetailMode, ContentView::ModeBuilder> ownBuilders()
+{
+    QHash<DetailMode, ContentView::ModeBuilder> builders;
+    for (const ModeSpec& spec : ModeTable::all()) {
+        if (ContentView::ModeBuilder builder = ModePages::builder(spec.mode))
+            builders.insert(spec.mode, std::move(builder));
+    }
+    return builders;
+}
+
 } // namespace
 
-ContentView::ContentView(MatchStore& store, QWidget* parent)
+ContentView::ContentView(MatchStore& store, QWidget* parent) : ContentView(store, Pages::none, parent) {}
+
+ContentView::ContentView(MatchStore& store, Pages pages, QWidget* parent)
     : QWidget(parent), m_store(store), m_standingsStore(new StandingsStore(this)),
       m_teamStatsStore(new TeamStatsStore(this)), m_playerStore(new PlayerLeadersStore(this)),
       m_newsStore(new NewsStore(this)),
@@ -64,6 +77,8 @@ ContentView::ContentView(MatchStore& store, QWidget* parent)
     setAutoFillBackground(false);
 
     m_loads = storeLoads();
+    if (pages == Pages::own)
+        m_builders = ownBuilders();
     connect(m_board, &PlayerBoard::categoryChanged, this, &ContentView::playerCategoryChanged);
     buildCard();
     connectStores();
@@ -279,10 +294,9 @@ void ContentView::setModeBuilder(DetailMode mode, ModeBuilder builder)
 
 void ContentView::installModePages()
 {
-    for (const ModeSpec& spec : ModeTable::all()) {
-        if (ModeBuilder builder = ModePages::builder(spec.mode))
-            setModeBuilder(spec.mode, std::move(builder));
-    }
+    const QHash<DetailMode, ModeBuilder> builders = ownBuilders();
+    for (auto it = builders.cbegin(); it != builders.cend(); ++it)
+        setModeBuilder(it.key(), it.value());
 }
 
 QWidget* ContentView::modePage(DetailMode mode)

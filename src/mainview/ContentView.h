@@ -51,7 +51,12 @@ public:
     static constexpr int kHeight = 640;
     static constexpr double kCornerRadius = 26;
 
+    // The builders the view starts with: none (a mode shows an empty page until one is
+    // installed) or every mode's own, so that the first page shown is built only once.
+    enum class Pages { none, own };
+
     explicit ContentView(MatchStore& store, QWidget* parent = nullptr);
+    ContentView(MatchStore& store, Pages pages, QWidget* parent = nullptr);
     ~ContentView() override;
 
     MatchStore& store() const { return m_store; }
@@ -83,7 +88,7 @@ public:
 
     // Installs the builder of a mode's page; a page already built for the mode is replaced.
     void setModeBuilder(DetailMode mode, ModeBuilder builder);
-    // Installs the page of every mode that has one.
+    // Installs the page of every mode that has one (as Pages::own does from the start).
     void installModePages();
     // The page of a mode, built when needed.
     QWidget* modePage(DetailMode mode);

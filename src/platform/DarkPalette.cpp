@@ -1,5 +1,7 @@
 #include "DarkPalette.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
@@ -59,12 +61,28 @@ QPalette palette()
     return p;
 }
 
+namespace {
+
+// One Fusion style for every dark widget, made on first use and kept by the application (a
+// widget does not own the style it is given).
+QStyle* fusionStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style && qApp) {
+        style = QStyleFactory::create(QStringLiteral("Fusion"));
+        if (style)
+            style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 void apply(QWidget* widget)
 {
     if (!widget)
         return;
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        fusion->setParent(widget);
+    if (QStyle* fusion = fusionStyle()) {
         widget->setStyle(fusion);
         for (QWidget* child : widget->findChildren<QWidget*>())
             child->setStyle(fusion);

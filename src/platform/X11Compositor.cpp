@@ -3,7 +3,6 @@
 #include "X11Connection.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -28,21 +27,18 @@ X11Compositor::X11Compositor(WId window, QObject* parent) : QObject(parent)
     if (!c || !window)
         return;
     const auto id = static_cast<xcb_window_t>(window);
-    const X11Connection::Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-    if (!geometry)
+    const xcb_window_t root = X11Connection::rootOf(c, id);
+    if (root == XCB_WINDOW_NONE)
         return;
-    m_selection = X11Connection::atom(c, QByteArrayLiteral("_NET_WM_CM_S") +
-                                             QByteArray::number(screenNumber(c, geometry->root)));
+    m_selection =
+        X11Connection::atom(c, QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(screenNumber(c, root)));
     if (m_selection == XCB_ATOM_NONE)
         return;
 
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
-        // The extension answers only clients that asked for its version first. Qt asked already on
-        // this connection; asking for the same version again keeps what it may use.
-        std::free(xcb_xfixes_query_version_reply(
-            c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+        // The extension answers only clients that asked for its version first: Qt asks when it
+        // opens this connection.
         xcb_xfixes_select_selection_input(c, id, m_selection,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |

@@ -12,8 +12,12 @@ namespace X11Connection {
 // Null unless the application runs on X11 (Qt's xcb platform, also under XWayland).
 xcb_connection_t* get();
 
-// The atom of a name, interned on first use; 0 (None) when the server does not answer.
+// The atom of a name, interned on first use and then kept; 0 (None) when the server does not
+// answer. Main thread; `c` is the connection get() returns (Qt has one per process).
 uint32_t atom(xcb_connection_t* c, const QByteArray& name);
+
+// The root window of the screen that holds `window`; 0 (None) when the server does not answer.
+uint32_t rootOf(xcb_connection_t* c, uint32_t window);
 
 // Owns one reply of the xcb library, which the caller frees with free().
 struct FreeReply {

@@ -48,14 +48,4 @@ void clear(WId window)
     xcb_flush(c);
 }
 
-bool isShaped(WId window)
-{
-    xcb_connection_t* c = shapeConnection();
-    if (!c || !window)
-        return false;
-    const X11Connection::Reply<xcb_shape_query_extents_reply_t> reply(xcb_shape_query_extents_reply(
-        c, xcb_shape_query_extents(c, static_cast<xcb_window_t>(window)), nullptr));
-    return reply && reply->bounding_shaped;
-}
-
 } // namespace X11Shape

@@ -11,7 +11,5 @@ namespace X11Shape {
 void set(WId window, const QList<QRect>& rectangles);
 // Gives the window its whole rectangle back.
 void clear(WId window);
-// Whether the window is cut now (false without X11 or the extension).
-bool isShaped(WId window);
 
 } // namespace X11Shape

@@ -46,13 +46,6 @@ QList<xcb_atom_t> currentStates(xcb_connection_t* c, xcb_window_t window, xcb_at
     return result;
 }
 
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
-{
-    const Reply<xcb_get_geometry_reply_t> reply(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 void sendState(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t property,
                uint32_t action, xcb_atom_t state)
 {
@@ -115,7 +108,7 @@ void request(WId window, const QList<QByteArray>& add, const QList<QByteArray>& 
     if (!c || !window)
         return;
     const auto id = static_cast<xcb_window_t>(window);
-    const xcb_window_t root = rootOf(c, id);
+    const xcb_window_t root = X11Connection::rootOf(c, id);
     if (root == XCB_WINDOW_NONE)
         return;
     const xcb_atom_t property = atom(c, "_NET_WM_STATE");

@@ -250,6 +250,22 @@ TEST_F(ContentViewTest, ModeBuildersMakeEachPageOnceWhenFirstShown)
     EXPECT_TRUE(view->modePage(DetailMode::results)->isVisible());
 }
 
+TEST_F(ContentViewTest, AViewWithItsOwnPagesBuildsTheFirstPageOnce)
+{
+    store = sandbox.makeStore();
+    ContentView view(*store, ContentView::Pages::own);
+    // The fixtures page itself from the start, not an empty page that is replaced later.
+    QPointer<QWidget> first = view.contentArea()->page(DetailMode::fixtures);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->inherits("FixturesPage"));
+    EXPECT_EQ(first->objectName(), QStringLiteral("mode:fixtures"));
+    view.setDetailLoads(recorded.loads());
+    view.show();
+    settle();
+    EXPECT_EQ(view.modePage(DetailMode::fixtures), first.data());
+    EXPECT_TRUE(first->isVisible());
+}
+
 TEST_F(ContentViewTest, CardGeometryAndRoundedCorners)
 {
     auto view = makeView();

@@ -7,11 +7,13 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -35,6 +37,20 @@ TEST(DarkPalette, WidgetAndChildrenGetThePaletteOnOneStyle)
     EXPECT_LT(dark.color(QPalette::Window).lightness(), 40);
     EXPECT_GT(dark.color(QPalette::WindowText).lightness(), 200);
     EXPECT_LT(dark.color(QPalette::Disabled, QPalette::Text).alphaF(), dark.color(QPalette::Text).alphaF());
+}
+
+TEST(DarkPalette, EveryDarkWidgetSharesOneStyleThatOutlivesThem)
+{
+    // A context menu is made and dropped on every right click: the style is not made again.
+    auto first = std::make_unique<QMenu>();
+    DarkPalette::apply(first.get());
+    QPointer<QStyle> style = first->style();
+    first.reset();
+    ASSERT_FALSE(style.isNull());
+    QMenu second;
+    DarkPalette::apply(&second);
+    EXPECT_EQ(second.style(), style.data());
+    EXPECT_EQ(second.style()->name(), QStringLiteral("fusion"));
 }
 
 TEST(DarkPalette, MenuIsDrawnDark)
@@ -65,17 +81,16 @@ QWidget* showToolTip(QWidget& anchor)
     return tip;
 }
 
-// Hides the tool tip and waits until its label is gone, so the next one is made anew.
+// Removes the tool tip's label at once (Qt's own hiding waits on a timer), so the next one is
+// made anew.
 bool hideToolTip()
 {
-    QToolTip::hideText();
-    return waitUntil([] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->inherits("QTipLabel"))
-                return false;
-        }
-        return true;
-    });
+    delete DarkLook::visibleToolTip();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel"))
+            return false;
+    }
+    return true;
 }
 
 TEST(DarkPalette, ToolTipsAreDrawnDark)

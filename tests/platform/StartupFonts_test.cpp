@@ -2,45 +2,37 @@
 
 #include <QFontDatabase>
 #include <QStringList>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
-TEST(StartupFonts, RunsTheWorkHandedOverBesideTheMainThreadOnceTold)
+TEST(StartupFonts, RunsTheWorkOnceBesideTheMainThreadWithTheFontsKnown)
 {
     std::thread::id ranOn;
     bool fontsKnown = false;
     int runs = 0;
     {
-        StartupFonts fonts;
-        fonts.applicationReady([&] {
+        StartupFonts fonts([&] {
             ranOn = std::this_thread::get_id();
             fontsKnown = QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"));
             ++runs;
         });
-        // A second call changes nothing.
-        fonts.applicationReady([&] { ++runs; });
         fonts.wait();
         EXPECT_EQ(runs, 1);
         EXPECT_NE(ranOn, std::thread::id());
         EXPECT_NE(ranOn, std::this_thread::get_id());
         EXPECT_TRUE(fontsKnown);
+        // Waiting again is harmless.
+        fonts.wait();
     }
     // Waited for again by the destructor: nothing runs twice.
     EXPECT_EQ(runs, 1);
 }
 
-TEST(StartupFonts, NeverToldItStopsAfterFontconfig)
+TEST(StartupFonts, TheDestructorWaitsForTheWork)
 {
-    // The process that finds another one running ends at once; the thread ends with it.
-    std::atomic<int> runs = 0;
+    int runs = 0;
     {
-        StartupFonts fonts;
+        StartupFonts fonts([&runs] { ++runs; });
     }
-    {
-        StartupFonts fonts;
-        fonts.wait();
-        fonts.applicationReady([&runs] { ++runs; });
-    }
-    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(runs, 1);
 }

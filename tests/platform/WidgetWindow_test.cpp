@@ -1,7 +1,6 @@
 // The widget window offscreen: where a drag begins, and which places are kept for the next start.
 // The offscreen platform has no window manager, so the window follows the pointer itself.
 #include "platform/WidgetWindow.h"
-#include "support/Wait.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -36,7 +36,8 @@ protected:
 
 TEST_F(WidgetWindowTest, DragStartsOnlyOnceThePointerTravelsWithTheButtonHeld)
 {
-    WidgetWindow window(false, settings());
+    auto owned = std::make_unique<WidgetWindow>(false, settings());
+    WidgetWindow& window = *owned;
     window.move(100, 50);
     window.show();
     const QPoint start = window.pos();
@@ -65,12 +66,15 @@ TEST_F(WidgetWindowTest, DragStartsOnlyOnceThePointerTravelsWithTheButtonHeld)
     send(window, QEvent::MouseButtonRelease, grab + QPoint(-20, 10), Qt::LeftButton, Qt::NoButton);
     send(window, QEvent::MouseMove, grab + QPoint(200, 100), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(window.pos(), start + QPoint(-20, 10));
-    EXPECT_TRUE(waitUntil([&] { return saved() == QVariant(start + QPoint(-20, 10)); }));
 
     // Other buttons never drag.
     send(window, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::RightButton);
     send(window, QEvent::MouseMove, grab + QPoint(80, 80), Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(window.pos(), start + QPoint(-20, 10));
+
+    // The place the drag ended is kept (the window saves a pending place when it goes).
+    owned.reset();
+    EXPECT_EQ(saved(), QVariant(start + QPoint(-20, 10)));
 }
 
 TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
