@@ -193,6 +193,35 @@ TEST(ModeBlocks, KeyedRowsFollowTheKeysAfterWhatTheLayoutHolds)
     EXPECT_TRUE(rows->separators().isEmpty());
 }
 
+TEST(ModeBlocks, KeyedRowsKeepRowsOfEqualKeysInTheirOrder)
+{
+    // A leader board may list one player twice: the two rows keep their places.
+    QWidget owner;
+    auto* layout = new QVBoxLayout(&owner);
+    auto* rows = new KeyedRows(layout, 0);
+    const QList<QString> keys{u"a"_s, u"p"_s, u"p"_s};
+    int made = 0;
+    const auto apply = [&] {
+        rows->setRows(
+            keys,
+            [&](qsizetype) {
+                ++made;
+                return new QWidget(&owner);
+            },
+            [](QWidget*, qsizetype) {});
+    };
+    apply();
+    const QList<QWidget*> first = rows->rows();
+    QLayoutItem* secondItem = layout->itemAt(2);
+    for (int call = 0; call < 2; ++call) {
+        apply();
+        EXPECT_EQ(made, 3);
+        EXPECT_EQ(rows->rows(), first) << call;
+        // The layout was not rebuilt.
+        EXPECT_EQ(layout->itemAt(2), secondItem) << call;
+    }
+}
+
 TEST(ModeBlocks, LiveSectionHasDotCountRowsAndHairlinesBetweenRows)
 {
     MatchSection section(QStringLiteral("正在进行"), true);
