@@ -10,6 +10,7 @@
 #include "modes/ModeTexts.h"
 #include "modes/ReloadButton.h"
 #include "modes/SectionHeader.h"
+#include "support/PaintTesting.h"
 #include "ui/LiveDot.h"
 #include "ui/MatchRow.h"
 #include "ui/Separator.h"
@@ -353,6 +354,18 @@ TEST(ModeBlocks, ModeEmptyWrapsALongSubtitleIntoCentredLines)
     EXPECT_EQ(subtitle->mapTo(empty, QPoint()).x(), 20);
     EXPECT_LE(subtitle->width(), 303 - 40);
     EXPECT_TRUE(subtitle->alignment() & Qt::AlignHCenter);
+
+    // Pages set the same content on every read: nothing is painted again for it.
+    PaintTesting::PaintCounter iconPaints(empty->iconView());
+    PaintTesting::PaintCounter titlePaints(empty->titleLabel());
+    empty->setContent(empty->icon(), empty->title(), empty->subtitle());
+    settle();
+    EXPECT_EQ(iconPaints.count, 0);
+    EXPECT_EQ(titlePaints.count, 0);
+    empty->setContent(QStringLiteral("flag.checkered"), empty->title(), empty->subtitle());
+    settle();
+    EXPECT_EQ(empty->icon(), QStringLiteral("flag.checkered"));
+    EXPECT_GE(iconPaints.count, 1);
 }
 
 TEST(ModeBlocks, LoadingBlockShowsTheSubtitleOnlyWhenGiven)
