@@ -245,13 +245,3 @@ void MatchCardHeader::paint(QPainter& painter, ImageLoader& loader) const
     }
     kickoff.paint(painter);
 }
-
-QList<QString> MatchCardHeader::logoAddresses() const
-{
-    QList<QString> addresses;
-    for (const CardLogo* logo : {&homeLogo, &awayLogo}) {
-        if (logo->url)
-            addresses << *logo->url;
-    }
-    return addresses;
-}
