@@ -45,13 +45,8 @@ const RowFonts& rowFonts()
 // A one-line text at its natural width, cut with "…" to `width` when wider.
 Text line(const QString& text, const QFont& font, const QColor& color, double x, double top, double width)
 {
-    QString shown = text;
-    double w = Paint::textWidth(text, font);
-    if (w > width) {
-        shown = Paint::elided(text, font, std::max(0.0, width));
-        w = std::min(Paint::textWidth(shown, font), std::max(0.0, width));
-    }
-    return Text{shown, font, color, QRectF(x, top, w, Paint::lineHeight(font))};
+    const Paint::CutLine line = Paint::cutLine(text, font, width);
+    return Text{line.text, font, color, QRectF(x, top, line.width, Paint::lineHeight(font))};
 }
 
 // Up to two lines wrapped to `width`, the second cut at its end; returns the height taken.
