@@ -3,7 +3,7 @@
 #include "ui/Separator.h"
 
 #include <QBoxLayout>
-#include <QMultiHash>
+#include <QHash>
 
 KeyedRows::KeyedRows(QBoxLayout* layout, double ruleInset, Rules rules)
     : QObject(layout->parentWidget()), m_layout(layout), m_first(layout->count()), m_inset(ruleInset),
@@ -13,19 +13,20 @@ KeyedRows::KeyedRows(QBoxLayout* layout, double ruleInset, Rules rules)
 
 void KeyedRows::setRows(const QList<QString>& keys, const Make& make, const Set& set)
 {
-    QMultiHash<QString, QWidget*> old;
+    // Rows of equal keys (a board may list one player twice) are reused in their old order, so
+    // they do not trade places on every call.
+    QHash<QString, QList<QWidget*>> old;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i])
-            old.insert(m_keys[i], m_rows[i]);
+            old[m_keys[i]].append(m_rows[i]);
     }
     QList<QPointer<QWidget>> rows;
     rows.reserve(keys.size());
     bool sameOrder = keys.size() == m_rows.size();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QWidget* row = nullptr;
-        if (const auto found = old.find(keys[i]); found != old.end()) {
-            row = found.value();
-            old.erase(found);
+        if (const auto found = old.find(keys[i]); found != old.end() && !found->isEmpty()) {
+            row = found->takeFirst();
             set(row, i);
         } else {
             row = make(i);
@@ -34,8 +35,8 @@ void KeyedRows::setRows(const QList<QString>& keys, const Make& make, const Set&
             sameOrder = false;
         rows.append(row);
     }
-    for (QWidget* gone : std::as_const(old))
-        delete gone;
+    for (const QList<QWidget*>& gone : std::as_const(old))
+        qDeleteAll(gone);
     m_rows = std::move(rows);
     m_keys = keys;
     if (!sameOrder)

@@ -49,12 +49,6 @@ void MatchSection::setMatches(const QList<Match>& matches, bool showLeague, doub
         });
 }
 
-void MatchSection::setNow(double now)
-{
-    for (MatchRow* row : rows())
-        row->setNow(now);
-}
-
 void MatchSection::setLoader(ImageLoader* loader)
 {
     m_loader = loader;

@@ -32,8 +32,6 @@ public:
     // The same from plain values: `subtitle` is the header's competition text.
     void setMatches(const QList<Match>& matches, bool showLeague, double now,
                     std::optional<QString> subtitle);
-    // Only the clock moved.
-    void setNow(double now);
     // The loader the rows ask for logos (tests); the shared one otherwise.
     void setLoader(ImageLoader* loader);
 

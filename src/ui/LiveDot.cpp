@@ -103,8 +103,6 @@ public:
         update();
     }
 
-    void forgetBackdrop() { m_backdropValid = false; }
-
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -131,17 +129,20 @@ protected:
                  m_dot->currentOpacity());
     }
 
-    void moveEvent(QMoveEvent*) override { m_backdropValid = false; }
-    void resizeEvent(QResizeEvent*) override { m_backdropValid = false; }
-    void hideEvent(QHideEvent*) override
+    void moveEvent(QMoveEvent*) override { dropFrame(); }
+    void resizeEvent(QResizeEvent*) override { dropFrame(); }
+    void hideEvent(QHideEvent*) override { dropFrame(); }
+
+private:
+    // The copy no longer matches what lies beneath, so a frame asked for but not yet painted
+    // must not paint as opaque: Qt would then leave stale pixels under the square.
+    void dropFrame()
     {
-        // A frame asked for but never painted must not leave the square marked opaque.
         m_backdropValid = false;
         m_framePending = false;
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
 
-private:
     // Everything the window paints in this square, this widget left out.
     void copyBackdrop(const QPoint& at)
     {

@@ -96,13 +96,8 @@ QList<double> share(const QList<double>& natural, double available)
 
 CardText cut(const QString& text, const QFont& font, const QColor& color, double width, double x, double top)
 {
-    width = std::max(0.0, width);
-    CardText t{text, font, color, QRectF(x, top, Paint::textWidth(text, font), Paint::lineHeight(font))};
-    if (t.rect.width() > width) {
-        t.text = Paint::elided(text, font, width);
-        t.rect.setWidth(std::min(Paint::textWidth(t.text, font), width));
-    }
-    return t;
+    const Paint::CutLine line = Paint::cutLine(text, font, width);
+    return CardText{line.text, font, color, QRectF(x, top, line.width, Paint::lineHeight(font))};
 }
 
 QFont shrunk(const QFont& font, const std::function<double(const QFont&)>& needed, double width,
@@ -244,14 +239,4 @@ void MatchCardHeader::paint(QPainter& painter, ImageLoader& loader) const
         chip->label.paint(painter);
     }
     kickoff.paint(painter);
-}
-
-QList<QString> MatchCardHeader::logoAddresses() const
-{
-    QList<QString> addresses;
-    for (const CardLogo* logo : {&homeLogo, &awayLogo}) {
-        if (logo->url)
-            addresses << *logo->url;
-    }
-    return addresses;
 }

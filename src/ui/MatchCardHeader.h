@@ -73,8 +73,6 @@ struct MatchCardHeader {
     static QString kickoffText(const Match& match, double now);
 
     void paint(QPainter& painter, ImageLoader& loader) const;
-    // Both logo addresses, for a card that repaints when one of them has loaded.
-    QList<QString> logoAddresses() const;
 };
 
 namespace CardLayout {

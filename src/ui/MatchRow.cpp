@@ -82,12 +82,8 @@ Text natural(const QString& text, const QFont& font, const QColor& color)
 // A one-line text cut with "…" to fit `width` (a league line that meets a narrow row).
 Text cut(const QString& text, const QFont& font, const QColor& color, double width)
 {
-    Text t = natural(text, font, color);
-    if (t.rect.width() > width) {
-        t.text = Paint::elided(text, font, std::max(0.0, width));
-        t.rect.setWidth(std::min(Paint::textWidth(t.text, font), std::max(0.0, width)));
-    }
-    return t;
+    const Paint::CutLine line = Paint::cutLine(text, font, width);
+    return Text{line.text, font, color, QRectF(0, 0, line.width, lineHeight(font))};
 }
 
 // Lines of at most `width`, broken between words (and between Chinese characters) only: a

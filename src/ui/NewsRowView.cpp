@@ -1,9 +1,9 @@
 #include "NewsRowView.h"
 
+#include "OddsCardView.h"
 #include "Paint.h"
 #include "ShownContent.h"
 #include "Theme.h"
-#include "model/Catalog.h"
 #include "platform/Fonts.h"
 #include "platform/ImageLoader.h"
 #include "platform/Symbols.h"
@@ -45,13 +45,8 @@ const RowFonts& rowFonts()
 // A one-line text at its natural width, cut with "…" to `width` when wider.
 Text line(const QString& text, const QFont& font, const QColor& color, double x, double top, double width)
 {
-    QString shown = text;
-    double w = Paint::textWidth(text, font);
-    if (w > width) {
-        shown = Paint::elided(text, font, std::max(0.0, width));
-        w = std::min(Paint::textWidth(shown, font), std::max(0.0, width));
-    }
-    return Text{shown, font, color, QRectF(x, top, w, Paint::lineHeight(font))};
+    const Paint::CutLine line = Paint::cutLine(text, font, width);
+    return Text{line.text, font, color, QRectF(x, top, line.width, Paint::lineHeight(font))};
 }
 
 // Up to two lines wrapped to `width`, the second cut at its end; returns the height taken.
@@ -94,12 +89,6 @@ QString NewsRowView::newsTime(std::optional<double> published, double now)
     return QString::number(static_cast<qint64>(count)) + suffix;
 }
 
-QString NewsRowView::competitionName(const QString& leagueID)
-{
-    const Competition* competition = Catalog::byID(leagueID);
-    return competition ? competition->name : leagueID;
-}
-
 NewsRowContent NewsRowView::layout(const NewsArticle& article, double now, double width)
 {
     const RowFonts& fonts = rowFonts();
@@ -132,8 +121,8 @@ NewsRowContent NewsRowView::layout(const NewsArticle& article, double now, doubl
     c.age = line(age, bottom, Theme::textTertiary(), 0, y, columnWidth);
     c.age.rect.moveLeft(right - c.age.rect.width());
     const double textsRight = c.age.rect.left() - kBottomSpacing - kSpacerMinimum - kBottomSpacing;
-    c.competition = line(competitionName(article.leagueID), bottom, Paint::withOpacity(Theme::accent(), 0.85),
-                         left, y, textsRight - left);
+    c.competition = line(OddsCardView::leagueText(article.leagueID), bottom,
+                         Paint::withOpacity(Theme::accent(), 0.85), left, y, textsRight - left);
     if (present(article.byline)) {
         const double bylineLeft = c.competition.rect.right() + kBottomSpacing;
         c.byline = line(QStringLiteral("· ") + *article.byline, bottom, Theme::textTertiary(), bylineLeft, y,

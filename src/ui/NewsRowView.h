@@ -65,8 +65,6 @@ public:
     // How long ago: "" without a date, "刚刚" under a minute (a date in the future too), then
     // "5分钟前", "3小时前", "2天前". A count too large to write reads as no date.
     static QString newsTime(std::optional<double> published, double now);
-    // The competition's short Chinese name, or the id itself when the catalogue lacks it.
-    static QString competitionName(const QString& leagueID);
 
     // Hands the article's link to the URL opener; false when there is none, it may not be
     // opened, or the opener failed.

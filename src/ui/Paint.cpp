@@ -111,6 +111,18 @@ QString elided(const QString& text, const QFont& font, double width)
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
+CutLine cutLine(const QString& text, const QFont& font, double width)
+{
+    width = std::max(0.0, width);
+    CutLine line{text, textWidth(text, font)};
+    if (line.width > width) {
+        line.text = elided(text, font, width);
+        // Never reported wider than the room, whatever the cut text measures.
+        line.width = std::min(textWidth(line.text, font), width);
+    }
+    return line;
+}
+
 QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines)
 {
     QStringList lines;

@@ -33,6 +33,13 @@ struct FittedLine {
 FittedLine fitLine(const QString& text, const QFont& font, double width, double minimumScale = 1.0);
 // The text cut at the end with "…" to fit `width` on one line.
 QString elided(const QString& text, const QFont& font, double width);
+// One line in `width` (below zero taken as zero) without shrinking: the text, cut at the end
+// with "…" when wider, and the width it then takes, never more than `width`.
+struct CutLine {
+    QString text;
+    double width = 0;
+};
+CutLine cutLine(const QString& text, const QFont& font, double width);
 // The text wrapped to `width` in at most `maxLines` lines, the last one cut with "…".
 QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines);
 

@@ -57,12 +57,7 @@ Text framed(const QString& text, const QFont& font, const QColor& color, double 
             double middle, Qt::Alignment alignment)
 {
     const double available = std::max(0.0, right - left);
-    QString shown = text;
-    double width = Paint::textWidth(text, font);
-    if (width > available) {
-        shown = Paint::elided(text, font, available);
-        width = std::min(Paint::textWidth(shown, font), available);
-    }
+    const auto [shown, width] = Paint::cutLine(text, font, available);
     double x = left;
     if (alignment & Qt::AlignRight)
         x = right - width;

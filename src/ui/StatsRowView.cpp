@@ -1,5 +1,6 @@
 #include "StatsRowView.h"
 
+#include "OddsMath.h"
 #include "Paint.h"
 #include "ShownContent.h"
 #include "TeamLogo.h"
@@ -9,8 +10,6 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -87,13 +86,8 @@ QString StatsRowView::metric(std::optional<double> value, int digits, bool withS
             zero += QLatin1Char('.') + QString(digits, QLatin1Char('0'));
         return zero + suffix;
     }
-    // to_chars rounds like printf and never follows the locale.
-    std::array<char, 400> buffer;
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), *value, std::chars_format::fixed, digits);
-    if (error != std::errc())
-        return QStringLiteral("—");
-    QString text = QString::fromLatin1(buffer.data(), end - buffer.data());
+    // Rounded like printf, never in the user's locale.
+    QString text = OddsMath::fixed(*value, digits);
     if (withSign && *value > 0)
         text.prepend(QLatin1Char('+'));
     return text + suffix;

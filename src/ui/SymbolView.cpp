@@ -21,6 +21,9 @@ QString SymbolView::name() const
 
 void SymbolView::setName(const QString& name)
 {
+    // Pages set their content again on every read; the same symbol needs no paint.
+    if (property("symbol").isValid() && name == this->name())
+        return;
     setProperty("symbol", name);
     update();
 }

@@ -10,6 +10,7 @@
 #include "modes/ModeTexts.h"
 #include "modes/ReloadButton.h"
 #include "modes/SectionHeader.h"
+#include "support/PaintTesting.h"
 #include "ui/LiveDot.h"
 #include "ui/MatchRow.h"
 #include "ui/Separator.h"
@@ -193,6 +194,35 @@ TEST(ModeBlocks, KeyedRowsFollowTheKeysAfterWhatTheLayoutHolds)
     EXPECT_TRUE(rows->separators().isEmpty());
 }
 
+TEST(ModeBlocks, KeyedRowsKeepRowsOfEqualKeysInTheirOrder)
+{
+    // A leader board may list one player twice: the two rows keep their places.
+    QWidget owner;
+    auto* layout = new QVBoxLayout(&owner);
+    auto* rows = new KeyedRows(layout, 0);
+    const QList<QString> keys{u"a"_s, u"p"_s, u"p"_s};
+    int made = 0;
+    const auto apply = [&] {
+        rows->setRows(
+            keys,
+            [&](qsizetype) {
+                ++made;
+                return new QWidget(&owner);
+            },
+            [](QWidget*, qsizetype) {});
+    };
+    apply();
+    const QList<QWidget*> first = rows->rows();
+    QLayoutItem* secondItem = layout->itemAt(2);
+    for (int call = 0; call < 2; ++call) {
+        apply();
+        EXPECT_EQ(made, 3);
+        EXPECT_EQ(rows->rows(), first) << call;
+        // The layout was not rebuilt.
+        EXPECT_EQ(layout->itemAt(2), secondItem) << call;
+    }
+}
+
 TEST(ModeBlocks, LiveSectionHasDotCountRowsAndHairlinesBetweenRows)
 {
     MatchSection section(QStringLiteral("正在进行"), true);
@@ -324,6 +354,18 @@ TEST(ModeBlocks, ModeEmptyWrapsALongSubtitleIntoCentredLines)
     EXPECT_EQ(subtitle->mapTo(empty, QPoint()).x(), 20);
     EXPECT_LE(subtitle->width(), 303 - 40);
     EXPECT_TRUE(subtitle->alignment() & Qt::AlignHCenter);
+
+    // Pages set the same content on every read: nothing is painted again for it.
+    PaintTesting::PaintCounter iconPaints(empty->iconView());
+    PaintTesting::PaintCounter titlePaints(empty->titleLabel());
+    empty->setContent(empty->icon(), empty->title(), empty->subtitle());
+    settle();
+    EXPECT_EQ(iconPaints.count, 0);
+    EXPECT_EQ(titlePaints.count, 0);
+    empty->setContent(QStringLiteral("flag.checkered"), empty->title(), empty->subtitle());
+    settle();
+    EXPECT_EQ(empty->icon(), QStringLiteral("flag.checkered"));
+    EXPECT_GE(iconPaints.count, 1);
 }
 
 TEST(ModeBlocks, LoadingBlockShowsTheSubtitleOnlyWhenGiven)

@@ -36,6 +36,38 @@ TEST(Paint, FitLineShrinksToTheMinimumScaleThenCutsTheEnd)
     EXPECT_TRUE(line.text.endsWith(QChar(0x2026)));
 }
 
+TEST(Paint, CutLineCutsTheEndAndNeverReportsMoreThanTheWidth)
+{
+    const QFont font = Fonts::ui(12, Fonts::Weight::bold);
+    const QString text = QStringLiteral("Wolverhampton Wanderers");
+    const double needed = Paint::textWidth(text, font);
+    const double ellipsis = Paint::textWidth(QString(QChar(0x2026)), font);
+    struct Case {
+        const char* name;
+        double width;
+        bool cut;
+        double shownWidth; // < 0: measured from the text shown
+    };
+    const Case cases[] = {
+        {"fits", needed + 1, false, needed},
+        {"exactly fits", needed, false, needed},
+        {"too wide", needed * 0.5, true, -1},
+        {"narrower than the ellipsis", ellipsis / 2, true, -1},
+        {"no room", 0, true, 0},
+        {"negative room", -5, true, 0},
+    };
+    for (const Case& c : cases) {
+        const Paint::CutLine line = Paint::cutLine(text, font, c.width);
+        if (c.cut)
+            EXPECT_NE(line.text, text) << c.name;
+        else
+            EXPECT_EQ(line.text, text) << c.name;
+        const double expected = c.shownWidth >= 0 ? c.shownWidth : Paint::textWidth(line.text, font);
+        EXPECT_DOUBLE_EQ(line.width, expected) << c.name;
+        EXPECT_LE(line.width, std::max(0.0, c.width)) << c.name;
+    }
+}
+
 TEST(Paint, WrappedKeepsAtMostTheLinesAllowed)
 {
     const QFont font = Fonts::ui(9);
