@@ -105,6 +105,12 @@ const Competition* byID(const QString& id)
     return index.value(Text::canonical(id), nullptr);
 }
 
+QString nameOrID(const QString& id)
+{
+    const Competition* competition = byID(id);
+    return competition ? competition->name : id;
+}
+
 namespace {
 bool heldIn(const Competition& competition, int year)
 {

@@ -15,6 +15,8 @@ namespace Catalog {
 const QList<Competition>& all();
 // nullptr when no competition has exactly this id.
 const Competition* byID(const QString& id);
+// The competition's short name, or the id itself when the catalogue does not know it.
+QString nameOrID(const QString& id);
 // Every club and the tournaments held in the year, in display order.
 QList<Competition> active(int year);
 

@@ -285,8 +285,8 @@ MatchRowContent MatchRow::layout(const Match& match, bool showLeague, double now
         league.dotColor = colorFromHex(competition ? competition->colorHex : QStringLiteral("888888"));
         league.dot = QRectF(teamLeft, y + (leagueHeight - kLeagueDot) / 2, kLeagueDot, kLeagueDot);
         const double nameLeft = league.dot.right() + kLeagueSpacing;
-        league.name = cut(competition ? competition->name : match.leagueID, leagueFont, Theme::textTertiary(),
-                          teamRight - nameLeft);
+        league.name =
+            cut(Catalog::nameOrID(match.leagueID), leagueFont, Theme::textTertiary(), teamRight - nameLeft);
         league.name.rect.moveTopLeft(QPointF(nameLeft, y + (leagueHeight - league.name.rect.height()) / 2));
         if (match.round) {
             const double roundLeft = league.name.rect.right() + kLeagueSpacing;

@@ -1,9 +1,9 @@
 #include "NewsRowView.h"
 
-#include "OddsCardView.h"
 #include "Paint.h"
 #include "ShownContent.h"
 #include "Theme.h"
+#include "model/Catalog.h"
 #include "platform/Fonts.h"
 #include "platform/ImageLoader.h"
 #include "platform/Symbols.h"
@@ -121,7 +121,7 @@ NewsRowContent NewsRowView::layout(const NewsArticle& article, double now, doubl
     c.age = line(age, bottom, Theme::textTertiary(), 0, y, columnWidth);
     c.age.rect.moveLeft(right - c.age.rect.width());
     const double textsRight = c.age.rect.left() - kBottomSpacing - kSpacerMinimum - kBottomSpacing;
-    c.competition = line(OddsCardView::leagueText(article.leagueID), bottom,
+    c.competition = line(Catalog::nameOrID(article.leagueID), bottom,
                          Paint::withOpacity(Theme::accent(), 0.85), left, y, textsRight - left);
     if (present(article.byline)) {
         const double bylineLeft = c.competition.rect.right() + kBottomSpacing;

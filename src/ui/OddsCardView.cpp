@@ -113,12 +113,6 @@ OddsCardView::OddsCardView(const Match& match, bool showLeague, Clock clock, QWi
 
 // Texts
 
-QString OddsCardView::leagueText(const QString& leagueID)
-{
-    const Competition* competition = Catalog::byID(leagueID);
-    return competition ? competition->name : leagueID;
-}
-
 QString OddsCardView::pricesText(const MatchOdds& odds)
 {
     return dec(odds.homeML) + kSlash + dec(odds.drawML) + kSlash + dec(odds.awayML);
@@ -180,7 +174,8 @@ OddsCardContent OddsCardView::layout(const Match& match, bool showLeague, double
     width = std::max(0.0, width);
     OddsCardContent c;
     double y = kPadding;
-    const std::optional<QString> chip = showLeague ? std::optional(leagueText(match.leagueID)) : std::nullopt;
+    const std::optional<QString> chip =
+        showLeague ? std::optional(Catalog::nameOrID(match.leagueID)) : std::nullopt;
     c.header = MatchCardHeader::layout(match, chip, MatchCardHeader::Kickoff::oneLine, now, width, y);
     y = c.header.rect.bottom();
 

@@ -62,9 +62,6 @@ public:
 
     // The texts of the lines, before fitting. dec(x) is the decimal price with two decimals,
     // or "—".
-    // The chip's text: the competition's short name, or the raw id outside the catalogue.
-    // A news row names an article's competition the same way.
-    static QString leagueText(const QString& leagueID);
     // "2.50 / 3.20 / 2.80"
     static QString pricesText(const MatchOdds& odds);
     // "隐含 37% / 29% / 33%", or nothing when the percentages cannot be worked out.

@@ -158,8 +158,12 @@ TEST(Catalog, LooksUpExactIdsOnly)
     EXPECT_EQ(england->name, QString::fromUtf8("英超"));
     EXPECT_EQ(england->priority, 20);
 
-    for (const QString& missing : {u"ENG.1"_s, u""_s, u" eng.1"_s, u"eng.1 "_s, u"eng"_s, u"eng.2"_s})
+    for (const QString& missing : {u"ENG.1"_s, u""_s, u" eng.1"_s, u"eng.1 "_s, u"eng"_s, u"eng.2"_s}) {
         EXPECT_EQ(Catalog::byID(missing), nullptr) << missing.toStdString();
+        // Shown as delivered when the catalogue does not know it.
+        EXPECT_EQ(Catalog::nameOrID(missing), missing);
+    }
+    EXPECT_EQ(Catalog::nameOrID(u"eng.1"_s), QString::fromUtf8("英超"));
 
     for (const Competition& c : Catalog::all()) {
         const Competition* found = Catalog::byID(c.id);

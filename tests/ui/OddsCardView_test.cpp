@@ -1,6 +1,7 @@
 // The odds card: the texts of its three lines, where they sit, the competition chip that
 // never gives way, and when the card repaints.
 #include "CardTesting.h"
+#include "model/Catalog.h"
 #include "model/ZoneScope.h"
 #include "support/QStringPrinter.h"
 #include "ui/OddsCardView.h"
@@ -206,7 +207,7 @@ TEST(OddsCard, ChipKeepsItsWidthAndTheNamesGiveWay)
     // A catalogue competition shows its short name.
     EXPECT_EQ(OddsCardView::layout(oddsMatch(), true, kNow, kWidth).header.chip->label.text,
               QStringLiteral("世界杯"));
-    EXPECT_EQ(OddsCardView::leagueText(QStringLiteral("eng.1")), QStringLiteral("英超"));
+    EXPECT_EQ(Catalog::nameOrID(QStringLiteral("eng.1")), QStringLiteral("英超"));
 }
 
 TEST(OddsCard, NarrowLinesShrinkThenGetCut)
