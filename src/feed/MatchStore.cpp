@@ -15,7 +15,6 @@
 #include "net/Sleeper.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QSettings>
@@ -80,15 +79,11 @@ MonthRange monthsAround(double lower, double upper)
     return {YearMonth::of(lower - kMonthMargin), YearMonth::of(upper + kMonthMargin)};
 }
 
-// True when the file's name (read as prune() reads it) names a month outside the range: its
-// matches, fetched for that month, can only lie outside the window as well.
+// True when the file's name names a month outside the range: its matches, fetched for that
+// month, can only lie outside the window as well.
 bool namesMonthOutside(const QString& path, const MonthRange& range)
 {
-    const QString name = QFileInfo(path).completeBaseName();
-    const QStringList pieces = name.split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty() || pieces.last().size() != 6)
-        return false;
-    const std::optional<YearMonth> month = YearMonth::fromKey(pieces.last());
+    const std::optional<YearMonth> month = MatchCache::monthOfFileName(path);
     return month && (*month < range.first || *month > range.last);
 }
 
@@ -527,7 +522,8 @@ void MatchStore::loadCachedData()
     ParallelWork::run(paths.size(), 8, [&] {
         auto pool = std::make_shared<TextPool>();
         return [&, pool](qsizetype index) {
-            const std::optional<QByteArray> bytes = CacheFolder::readRegularFile(paths[index], CacheFolder::maxFileBytes);
+            const std::optional<QByteArray> bytes =
+                CacheFolder::readRegularFile(paths[index], CacheFolder::maxFileBytes);
             if (!bytes)
                 return;
             if (namesMonthOutside(paths[index], range)) {
