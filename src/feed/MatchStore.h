@@ -267,5 +267,12 @@ private:
     mutable std::optional<QList<Match>> m_matchesList;
     mutable std::optional<Derived> m_derived;
     mutable std::optional<QHash<QString, Ref>> m_finals;
-    mutable std::optional<std::pair<double, QList<Champion>>> m_champions; // for the clock time
+    // The champions hold while from < now <= until: no final that counts kicks off in between,
+    // so a clock tick inside that span finds them as they are.
+    struct ChampionsCache {
+        QList<Champion> list;
+        double from = 0;
+        double until = 0;
+    };
+    mutable std::optional<ChampionsCache> m_champions;
 };
