@@ -93,7 +93,8 @@ public:
     void setDefaultCompetition(const Competition& competition);
 
     // The window (400 days back, 250 ahead, both ends included), first copy of each id, kick-off
-    // order (stable). Every writer of matches() applies it.
+    // order (stable): the rule matches() keeps, stated plainly. The store's own writers keep it
+    // their faster ways on packed matches; tests hold them to this.
     static QList<Match> relevant(QList<Match> matches, double now);
 
     // Derived lists and labels from the store's state and its clock. The lists cover the selected
