@@ -61,7 +61,7 @@ QCoro::Task<Result<TeamStatLines>> TeamStatsClient::fetch(QString leagueID, int 
     if (teamIDs.isEmpty())
         co_return TeamStatLines{};
     if (cancel.isCancelled())
-        co_return CancellableRequest::cancelled();
+        co_return FetchError::cancelled();
 
     // The sleeper is copied: the client may be gone before the pause comes.
     const Sleeper pause = sleeper;
@@ -74,7 +74,7 @@ QCoro::Task<Result<TeamStatLines>> TeamStatsClient::fetch(QString leagueID, int 
     }
     if (!missing.isEmpty()) {
         if (cancel.isCancelled())
-            co_return CancellableRequest::cancelled();
+            co_return FetchError::cancelled();
         // A cancellation ends the pause early; the second pass then asks for nothing.
         co_await pause(retryPause, cancel);
         const TeamStatLines second = co_await fetchInBatches(leagueID, seasonYear, missing, cancel);

@@ -219,15 +219,19 @@ void MatchCache::decodeAll(const QStringList& paths,
     });
 }
 
+std::optional<YearMonth> MatchCache::monthOfFileName(const QString& name)
+{
+    const QStringList pieces = QFileInfo(name).completeBaseName().split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.last().size() != 6)
+        return std::nullopt;
+    return YearMonth::fromKey(pieces.last());
+}
+
 void MatchCache::prune(double now) const
 {
     const YearMonth limit = YearMonth::of(now).adding(-24);
     for (const QFileInfo& file : ::jsonFiles(m_directory)) {
-        // Only the name decides; the content is never read.
-        const QStringList pieces = file.completeBaseName().split(QLatin1Char('_'), Qt::SkipEmptyParts);
-        if (pieces.isEmpty() || pieces.last().size() != 6)
-            continue;
-        const std::optional<YearMonth> month = YearMonth::fromKey(pieces.last());
+        const std::optional<YearMonth> month = monthOfFileName(file.fileName());
         if (month && *month < limit)
             QFile::remove(file.filePath());
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "TextPool.h"
 #include "model/Match.h"
+#include "model/YearMonth.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -55,6 +56,9 @@ public:
     // A month file's content by the read rule: nothing when it does not decode. Texts come from
     // the pool (one per thread).
     static std::optional<CachedMonth> decode(const QByteArray& bytes, TextPool& pool);
+    // The month a month file's name (or path) ends in: "<anything>_<yyyyMM>.json"; nothing for
+    // another name. Only the name decides, the file is never read.
+    static std::optional<YearMonth> monthOfFileName(const QString& name);
     // Deletes month files whose month (from the name) is more than 24 months before now's.
     void prune(double now) const;
 

@@ -15,7 +15,6 @@
 #include "net/Sleeper.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QSettings>
@@ -80,15 +79,11 @@ MonthRange monthsAround(double lower, double upper)
     return {YearMonth::of(lower - kMonthMargin), YearMonth::of(upper + kMonthMargin)};
 }
 
-// True when the file's name (read as prune() reads it) names a month outside the range: its
-// matches, fetched for that month, can only lie outside the window as well.
+// True when the file's name names a month outside the range: its matches, fetched for that
+// month, can only lie outside the window as well.
 bool namesMonthOutside(const QString& path, const MonthRange& range)
 {
-    const QString name = QFileInfo(path).completeBaseName();
-    const QStringList pieces = name.split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty() || pieces.last().size() != 6)
-        return false;
-    const std::optional<YearMonth> month = YearMonth::fromKey(pieces.last());
+    const std::optional<YearMonth> month = MatchCache::monthOfFileName(path);
     return month && (*month < range.first || *month > range.last);
 }
 
@@ -527,7 +522,8 @@ void MatchStore::loadCachedData()
     ParallelWork::run(paths.size(), 8, [&] {
         auto pool = std::make_shared<TextPool>();
         return [&, pool](qsizetype index) {
-            const std::optional<QByteArray> bytes = CacheFolder::readRegularFile(paths[index], CacheFolder::maxFileBytes);
+            const std::optional<QByteArray> bytes =
+                CacheFolder::readRegularFile(paths[index], CacheFolder::maxFileBytes);
             if (!bytes)
                 return;
             if (namesMonthOutside(paths[index], range)) {
@@ -1249,11 +1245,15 @@ const QHash<QString, MatchStore::Ref>& MatchStore::finals() const
 
 QList<Champion> MatchStore::champions() const
 {
-    if (m_champions && m_champions->first == m_now)
-        return m_champions->second;
+    if (m_champions && m_champions->from < m_now && m_now <= m_champions->until)
+        return m_champions->list;
     const int year = yearOf(m_now);
     const QHash<QString, Ref>& latest = finals();
     QList<Champion> found;
+    // The nearest kick-offs of counting finals on either side of now: until the clock passes one,
+    // only a new year or new matches change the answer, and those forget it.
+    double from = -std::numeric_limits<double>::infinity();
+    double until = std::numeric_limits<double>::infinity();
     for (const Competition& competition : Catalog::active(year)) {
         if (competition.kind != Competition::Kind::tournament)
             continue;
@@ -1263,24 +1263,27 @@ QList<Champion> MatchStore::champions() const
         const Match unpacked = it.value()->unpack();
         const Match* final = &unpacked;
         // Matches in memory passed the window, so the kick-off is a finite time.
-        if (yearOf(final->timestamp) != year || !(final->timestamp < m_now))
+        if (yearOf(final->timestamp) != year || (!final->homeWinner && !final->awayWinner))
             continue;
+        if (!(final->timestamp < m_now)) {
+            until = std::min(until, final->timestamp);
+            continue;
+        }
+        from = std::max(from, final->timestamp);
         Champion champion{competition, *final, {}, {}};
         if (final->homeWinner) {
             champion.winner = TeamNames::localized(final->home, final->homeShort);
             champion.loser = TeamNames::localized(final->away, final->awayShort);
-        } else if (final->awayWinner) {
+        } else {
             champion.winner = TeamNames::localized(final->away, final->awayShort);
             champion.loser = TeamNames::localized(final->home, final->homeShort);
-        } else {
-            continue;
         }
         found.append(std::move(champion));
     }
     std::stable_sort(found.begin(), found.end(), [](const Champion& a, const Champion& b) {
         return a.final.timestamp > b.final.timestamp;
     });
-    m_champions = std::make_pair(m_now, found);
+    m_champions = ChampionsCache{found, from, until};
     return found;
 }
 

@@ -93,7 +93,8 @@ public:
     void setDefaultCompetition(const Competition& competition);
 
     // The window (400 days back, 250 ahead, both ends included), first copy of each id, kick-off
-    // order (stable). Every writer of matches() applies it.
+    // order (stable): the rule matches() keeps, stated plainly. The store's own writers keep it
+    // their faster ways on packed matches; tests hold them to this.
     static QList<Match> relevant(QList<Match> matches, double now);
 
     // Derived lists and labels from the store's state and its clock. The lists cover the selected
@@ -267,5 +268,12 @@ private:
     mutable std::optional<QList<Match>> m_matchesList;
     mutable std::optional<Derived> m_derived;
     mutable std::optional<QHash<QString, Ref>> m_finals;
-    mutable std::optional<std::pair<double, QList<Champion>>> m_champions; // for the clock time
+    // The champions hold while from < now <= until: no final that counts kicks off in between,
+    // so a clock tick inside that span finds them as they are.
+    struct ChampionsCache {
+        QList<Champion> list;
+        double from = 0;
+        double until = 0;
+    };
+    mutable std::optional<ChampionsCache> m_champions;
 };

@@ -507,33 +507,8 @@ bool requiredNumber(Scanner& s, double& out)
     return true;
 }
 
-struct OddsKey {
-    std::string_view key;
-    std::optional<QString> MatchOdds::*member;
-};
-
-constexpr OddsKey kOddsKeys[] = {
-    {"provider", &MatchOdds::provider},
-    {"details", &MatchOdds::details},
-    {"homeML", &MatchOdds::homeML},
-    {"drawML", &MatchOdds::drawML},
-    {"awayML", &MatchOdds::awayML},
-    {"openHomeML", &MatchOdds::openHomeML},
-    {"openDrawML", &MatchOdds::openDrawML},
-    {"openAwayML", &MatchOdds::openAwayML},
-    {"homeSpread", &MatchOdds::homeSpread},
-    {"homeSpreadOdds", &MatchOdds::homeSpreadOdds},
-    {"awaySpread", &MatchOdds::awaySpread},
-    {"awaySpreadOdds", &MatchOdds::awaySpreadOdds},
-    {"openHomeSpread", &MatchOdds::openHomeSpread},
-    {"openAwaySpread", &MatchOdds::openAwaySpread},
-    {"totalLine", &MatchOdds::totalLine},
-    {"overOdds", &MatchOdds::overOdds},
-    {"underOdds", &MatchOdds::underOdds},
-    {"openTotalLine", &MatchOdds::openTotalLine},
-    {"openOverOdds", &MatchOdds::openOverOdds},
-    {"openUnderOdds", &MatchOdds::openUnderOdds},
-};
+// Each odds field has a bit of its own in Seen.
+static_assert(matchOddsFields.size() <= 32);
 
 bool odds(Scanner& s, SharedOdds& out)
 {
@@ -542,9 +517,9 @@ bool odds(Scanner& s, SharedOdds& out)
     MatchOdds odds;
     Seen seen;
     const bool ok = s.object([&](std::string_view key) {
-        for (int i = 0; i < int(std::size(kOddsKeys)); ++i) {
-            if (sameKey(kOddsKeys[i].key, key))
-                return seen.first(i) && optionalText(s, odds.*kOddsKeys[i].member);
+        for (int i = 0; i < int(matchOddsFields.size()); ++i) {
+            if (sameKey(matchOddsFields[i].key, key))
+                return seen.first(i) && optionalText(s, odds.*matchOddsFields[i].member);
         }
         return false;
     });

@@ -4,39 +4,14 @@
 #include "Text.h"
 
 #include <QHashFunctions>
-#include <array>
 #include <optional>
 
 namespace {
 
-struct OddsField {
-    QLatin1String key;
-    std::optional<QString> MatchOdds::*member;
-};
-
-// Declaration order: equality, hashing and both JSON directions walk this table.
-constexpr std::array<OddsField, 20> oddsFields{{
-    {QLatin1String("provider"), &MatchOdds::provider},
-    {QLatin1String("details"), &MatchOdds::details},
-    {QLatin1String("homeML"), &MatchOdds::homeML},
-    {QLatin1String("drawML"), &MatchOdds::drawML},
-    {QLatin1String("awayML"), &MatchOdds::awayML},
-    {QLatin1String("openHomeML"), &MatchOdds::openHomeML},
-    {QLatin1String("openDrawML"), &MatchOdds::openDrawML},
-    {QLatin1String("openAwayML"), &MatchOdds::openAwayML},
-    {QLatin1String("homeSpread"), &MatchOdds::homeSpread},
-    {QLatin1String("homeSpreadOdds"), &MatchOdds::homeSpreadOdds},
-    {QLatin1String("awaySpread"), &MatchOdds::awaySpread},
-    {QLatin1String("awaySpreadOdds"), &MatchOdds::awaySpreadOdds},
-    {QLatin1String("openHomeSpread"), &MatchOdds::openHomeSpread},
-    {QLatin1String("openAwaySpread"), &MatchOdds::openAwaySpread},
-    {QLatin1String("totalLine"), &MatchOdds::totalLine},
-    {QLatin1String("overOdds"), &MatchOdds::overOdds},
-    {QLatin1String("underOdds"), &MatchOdds::underOdds},
-    {QLatin1String("openTotalLine"), &MatchOdds::openTotalLine},
-    {QLatin1String("openOverOdds"), &MatchOdds::openOverOdds},
-    {QLatin1String("openUnderOdds"), &MatchOdds::openUnderOdds},
-}};
+QLatin1String keyOf(const MatchOddsField& field)
+{
+    return QLatin1String(field.key.data(), qsizetype(field.key.size()));
+}
 
 size_t hashText(size_t seed, const QString& text)
 {
@@ -186,7 +161,7 @@ bool operator==(const SharedOdds& a, const std::optional<MatchOdds>& b)
 
 bool operator==(const MatchOdds& a, const MatchOdds& b)
 {
-    for (const OddsField& field : oddsFields) {
+    for (const MatchOddsField& field : matchOddsFields) {
         if (!Text::same(a.*field.member, b.*field.member))
             return false;
     }
@@ -208,7 +183,7 @@ bool operator==(const Match& a, const Match& b)
 
 size_t qHash(const MatchOdds& odds, size_t seed)
 {
-    for (const OddsField& field : oddsFields)
+    for (const MatchOddsField& field : matchOddsFields)
         seed = hashText(seed, odds.*field.member);
     return seed;
 }
@@ -244,8 +219,8 @@ size_t qHash(const Match& m, size_t seed)
 QJsonObject toJson(const MatchOdds& odds)
 {
     QJsonObject object;
-    for (const OddsField& field : oddsFields)
-        insert(object, field.key, odds.*field.member);
+    for (const MatchOddsField& field : matchOddsFields)
+        insert(object, keyOf(field), odds.*field.member);
     return object;
 }
 
@@ -294,8 +269,8 @@ std::optional<MatchOdds> matchOddsFromJson(const QJsonValue& value)
     const QJsonObject object = value.toObject();
     Reader r(object);
     MatchOdds odds;
-    for (const OddsField& field : oddsFields)
-        r.text(field.key, odds.*field.member);
+    for (const MatchOddsField& field : matchOddsFields)
+        r.text(keyOf(field), odds.*field.member);
     if (!r.ok)
         return std::nullopt;
     return odds;

@@ -4,9 +4,11 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // The betting lines of one match, every value as delivered (prices such as "-150", lines such as "2.5").
 struct MatchOdds {
@@ -34,6 +36,42 @@ struct MatchOdds {
     // Texts compare canonically (NFC); see Text.h.
     friend bool operator==(const MatchOdds& a, const MatchOdds& b);
 };
+
+// Each field of MatchOdds with its key in the stored form, in declaration order. Equality, hashing,
+// both JSON directions and the quick month reader walk this one table, so a new field is known to
+// all of them at once.
+struct MatchOddsField {
+    std::string_view key; // ASCII
+    std::optional<QString> MatchOdds::*member;
+};
+
+inline constexpr std::array<MatchOddsField, 20> matchOddsFields{{
+    {"provider", &MatchOdds::provider},
+    {"details", &MatchOdds::details},
+    {"homeML", &MatchOdds::homeML},
+    {"drawML", &MatchOdds::drawML},
+    {"awayML", &MatchOdds::awayML},
+    {"openHomeML", &MatchOdds::openHomeML},
+    {"openDrawML", &MatchOdds::openDrawML},
+    {"openAwayML", &MatchOdds::openAwayML},
+    {"homeSpread", &MatchOdds::homeSpread},
+    {"homeSpreadOdds", &MatchOdds::homeSpreadOdds},
+    {"awaySpread", &MatchOdds::awaySpread},
+    {"awaySpreadOdds", &MatchOdds::awaySpreadOdds},
+    {"openHomeSpread", &MatchOdds::openHomeSpread},
+    {"openAwaySpread", &MatchOdds::openAwaySpread},
+    {"totalLine", &MatchOdds::totalLine},
+    {"overOdds", &MatchOdds::overOdds},
+    {"underOdds", &MatchOdds::underOdds},
+    {"openTotalLine", &MatchOdds::openTotalLine},
+    {"openOverOdds", &MatchOdds::openOverOdds},
+    {"openUnderOdds", &MatchOdds::openUnderOdds},
+}};
+
+// A field left out of the table would be lost on every save; all fields are of one type, so the
+// size tells.
+static_assert(sizeof(MatchOdds) == matchOddsFields.size() * sizeof(std::optional<QString>),
+              "every field of MatchOdds belongs in matchOddsFields");
 
 // An optional MatchOdds that reads like std::optional<MatchOdds> but lives out of line and is
 // shared by copies: few matches carry odds, and copying a match copies one pointer for them.

@@ -53,11 +53,6 @@ QCoro::Task<> deliver(std::shared_ptr<Race> race, QUrl url, Http::Options option
 
 namespace CancellableRequest {
 
-FetchError cancelled()
-{
-    return FetchError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
-}
-
 QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, qint64 maxBytes,
                                     CancelToken cancel)
 {
@@ -67,7 +62,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout,
     if (!cancel.canBeCancelled())
         co_return co_await Http::get(std::move(url), options);
     if (cancel.isCancelled())
-        co_return cancelled();
+        co_return FetchError::cancelled();
 
     auto race = std::make_shared<Race>();
     deliver(race, std::move(url), options);
@@ -78,7 +73,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout,
     cancel.remove(id);
     if (race->result && !cancel.isCancelled())
         co_return std::move(*race->result);
-    co_return cancelled();
+    co_return FetchError::cancelled();
 }
 
 QUrl fromText(const QString& base, const QString& path)

@@ -11,12 +11,9 @@
 // The detail clients' requests: the shared GET of Http with a cancellation on top.
 namespace CancellableRequest {
 
-// What a request ends with when its load was cancelled: the transport's cancel error.
-FetchError cancelled();
-
 // GET as Http::get does it, with its idle time-out, deadline and size cap (maxBytes). A
 // cancelled token sends nothing; a cancellation while the request is under way ends the
-// wait at once with cancelled() and drops the answer. Main thread.
+// wait at once with FetchError::cancelled() and drops the answer. Main thread.
 QCoro::Task<Result<QByteArray>> get(QUrl url, std::chrono::milliseconds timeout, qint64 maxBytes,
                                     CancelToken cancel);
 

@@ -30,6 +30,11 @@ struct FetchError {
     {
         return transport(QNetworkReply::TimeoutError, QStringLiteral("Request took too long"));
     }
+    // The request was cancelled, or the application is going away: the transport's cancel error.
+    static FetchError cancelled()
+    {
+        return transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
+    }
     // The answer was larger than its kind of document may be.
     static FetchError tooLarge()
     {

@@ -107,7 +107,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
     if (!url.isValid() || url.isEmpty())
         co_return FetchError::badURL();
     if (closing || options.cancel.isCancelled())
-        co_return FetchError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
+        co_return FetchError::cancelled();
 
     const std::chrono::milliseconds idle = idleTimeout(options.timeout);
     const qint64 maxBytes = options.maxBytes;

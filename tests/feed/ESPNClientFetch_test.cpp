@@ -196,7 +196,7 @@ TEST_F(ESPNClientFetch, AnAddressThatCannotBeFormedIsBadUrlAndNothingIsSent)
     ASSERT_FALSE(day.ok());
     EXPECT_EQ(day.error().kind, FetchError::Kind::badURL);
 
-    waitUntil([] { return false; }, 50); // give a stray connection every chance to arrive
+    // The observer sees every request as it is made: none was, so no connection can come later.
     EXPECT_FALSE(observed);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(server.peakOpen(), 0);

@@ -6,6 +6,8 @@
 #include "net/Http.h"
 #include "support/OddFiles.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QScopeGuard>
 
 using namespace Sandbox;
@@ -180,12 +182,23 @@ TEST(MatchStoreQuit, AStoreThatGoesAwayLeavesNoLoopOrRequestBehind)
     auto store = box.store(std::move(env));
     store->start();
     ASSERT_TRUE(waitUntil([&] { return box.server.heldCount() == 3; }));
+    // The answers as our side receives them; the refresh wakes with each.
+    QObject context;
+    int answered = 0;
+    QObject::connect(&Http::network(), &QNetworkAccessManager::finished, &context, [&] { ++answered; });
     store.reset();
+    int made = 0;
+    Http::setRequestObserver([&](const QNetworkRequest&) { ++made; });
+    const auto restore = qScopeGuard([] { Http::setRequestObserver(nullptr); });
     // The refresh that was waiting ends without the store; nothing else is asked for.
     box.server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return box.server.openNow() == 0; }));
     const qsizetype asked = box.server.requests().size();
-    waitUntil([] { return false; }, 50);
+    // Once the last answer is in, whatever the refresh or the loop would do next is under way or
+    // queued; settle() runs what is queued.
+    ASSERT_TRUE(waitUntil([&] { return answered == 3; }));
+    settle();
+    EXPECT_EQ(made, 0);
     EXPECT_EQ(box.server.requests().size(), asked);
     EXPECT_EQ(asked, 3);
 }

@@ -548,3 +548,64 @@ TEST(MatchStoreLists, ListsAndChampionsFollowEveryChangeOfTheirInputs)
     EXPECT_NE(storeLists(*store), lastYear);
     EXPECT_TRUE(championIDs(*store).isEmpty());
 }
+
+TEST(MatchStoreChampions, AClockTickBetweenFinalsFindsTheChampionsAsTheyWere)
+{
+    const double worldFinal = 1784473200; // 2026-07-19 15:00 UTC
+    const double nationsFinal = worldFinal + 900;
+    const double newYear = 1798761600; // 2027-01-01 00:00 UTC
+    Sandbox::Sandbox box;
+    box.clock = worldFinal - 60;
+    cache(box, {final("w", "fifa.world", worldFinal, true, false),
+                final("n", "uefa.nations", nationsFinal, false, true)});
+    ManualSleeper sleeper;
+    MatchStore::Environment env = box.environment();
+    env.sleep = sleeper.function();
+    auto store = box.store(env);
+    SignalCount refreshes(store.get(), &MatchStore::refreshFinished);
+    SignalCount probes(store.get(), &MatchStore::seasonStartDatesChanged);
+    store->start();
+    ASSERT_TRUE(waitUntil([&] { return refreshes.count() == 1 && probes.count() == 1; }, kPatience));
+    // The chips read the champions as soon as the clock moves.
+    std::optional<QStringList> onTick;
+    QObject::connect(store.get(), &MatchStore::nowChanged, store.get(),
+                     [&] { onTick = championIDs(*store); });
+
+    struct Step {
+        const char* name;
+        double at;
+        QStringList expected;
+        bool workedOut; // anew, rather than kept from the last tick
+    };
+    const Step steps[] = {
+        {"at the first final's kick-off", worldFinal, {}, false},
+        {"a second later", worldFinal + 1, {"fifa.world"}, true},
+        {"a tick later", worldFinal + 31, {"fifa.world"}, false},
+        {"at the second final's kick-off", nationsFinal, {"fifa.world"}, false},
+        {"a second after that", nationsFinal + 1, {"uefa.nations", "fifa.world"}, true},
+        {"another tick later", nationsFinal + 31, {"uefa.nations", "fifa.world"}, false},
+        {"the clock set back", nationsFinal - 30, {"fifa.world"}, true},
+        {"the next year", newYear + 30, {}, true},
+    };
+    QList<Champion> last = store->champions();
+    EXPECT_TRUE(last.isEmpty());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        box.clock = step.at;
+        onTick.reset();
+        ASSERT_EQ(sleeper.sleeping(), 1);
+        sleeper.wake();
+        ASSERT_TRUE(waitUntil([&] { return sleeper.sleeping() == 1; }, kPatience));
+        EXPECT_EQ(onTick, step.expected);
+        const QList<Champion> now = store->champions();
+        EXPECT_EQ(championIDs(*store), step.expected);
+        // A list worked out anew is a new list; a kept one is shared with the one read last.
+        if (!now.isEmpty() && !last.isEmpty()) {
+            EXPECT_EQ(now.constData() != last.constData(), step.workedOut);
+        }
+        last = now;
+    }
+    // The new year started a refresh, and with it a probe; both end before the folders go.
+    EXPECT_TRUE(waitUntil([&] { return probes.count() == refreshes.count(); }, kPatience));
+    EXPECT_EQ(refreshes.count(), 2);
+}

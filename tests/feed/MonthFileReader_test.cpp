@@ -114,6 +114,78 @@ TEST(MonthFileReader, TakesTheCacheFormAndAgreesOnEveryValue)
     EXPECT_EQ(read->matches[0].home.constData(), read->matches[1].home.constData());
 }
 
+TEST(MonthFileReader, TakesAMatchWithEveryFieldOfMatchAndOddsSet)
+{
+    // Bound by name: a field added to Match or MatchOdds stops this from compiling until it is set
+    // here too, so every key the cache can write is one the quick reader is seen to know.
+    Match full;
+    auto& [id, leagueID, home, away, homeShort, awayShort, homeLogo, awayLogo, homeColor, awayColor,
+           homeScore, awayScore, homeShootout, awayShootout, homeWinner, awayWinner, state, detail, date,
+           timestamp, venue, round, odds] = full;
+    id = "704512";
+    leagueID = "fifa.world";
+    home = "Spain";
+    away = "Argentina";
+    homeShort = "ESP";
+    awayShort = "ARG";
+    homeLogo = "https://a.espncdn.com/i/teamlogos/countries/500/esp.png";
+    awayLogo = "https://a.espncdn.com/i/teamlogos/countries/500/arg.png";
+    homeColor = "c60b1e";
+    awayColor = "75aadb";
+    homeScore = 2;
+    awayScore = 2;
+    homeShootout = 4;
+    awayShootout = 3;
+    homeWinner = true;
+    awayWinner = true;
+    state = "post";
+    detail = "FT-Pens";
+    date = "2026-07-19T19:00Z";
+    timestamp = 1784487600;
+    venue = "MetLife Stadium";
+    round = QString::fromUtf8("决赛");
+    MatchOdds lines;
+    auto& [provider, details, homeML, drawML, awayML, openHomeML, openDrawML, openAwayML, homeSpread,
+           homeSpreadOdds, awaySpread, awaySpreadOdds, openHomeSpread, openAwaySpread, totalLine, overOdds,
+           underOdds, openTotalLine, openOverOdds, openUnderOdds] = lines;
+    provider = "DraftKings";
+    details = "ESP -120";
+    homeML = "-120";
+    drawML = "+230";
+    awayML = "+350";
+    openHomeML = "-110";
+    openDrawML = "+220";
+    openAwayML = "+320";
+    homeSpread = "-0.5";
+    homeSpreadOdds = "-115";
+    awaySpread = "+0.5";
+    awaySpreadOdds = "-105";
+    openHomeSpread = "-0.25";
+    openAwaySpread = "+0.25";
+    totalLine = "2.5";
+    overOdds = "+105";
+    underOdds = "-125";
+    openTotalLine = "2.25";
+    openOverOdds = "-110";
+    openUnderOdds = "-110";
+    odds = lines;
+    // Nothing left out of the written form: 23 keys of a match, 20 of its odds.
+    ASSERT_EQ(toJson(full).size(), 23);
+    ASSERT_EQ(toJson(lines).size(), 20);
+
+    const QJsonDocument document(toJson(CachedMonth{"fifa.world", "202607", 1784500000, {full}}));
+    for (const QByteArray& bytes :
+         {document.toJson(QJsonDocument::Compact), document.toJson(QJsonDocument::Indented)}) {
+        SCOPED_TRACE(bytes.left(80).toStdString());
+        EXPECT_TRUE(taken(bytes));
+        expectAgreement(bytes);
+        TextPool pool;
+        const std::optional<CachedMonth> read = MonthFileReader::read(bytes, pool);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->matches, QList<Match>{full});
+    }
+}
+
 TEST(MonthFileReader, LeavesEverythingElseToTheOrdinaryDecoding)
 {
     struct Case {

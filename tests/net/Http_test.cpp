@@ -210,10 +210,13 @@ TEST_F(HttpTest, ACancelledRequestIsAbortedAndACancelledTokenSendsNothing)
     EXPECT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
 
     server.resetStats();
+    bool made = false;
+    Http::setRequestObserver([&](const QNetworkRequest&) { made = true; });
     const Result<QByteArray> again = fetch(url("/held"), options);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().network, QNetworkReply::OperationCanceledError);
-    waitUntil([] { return false; }, 50); // give a stray connection every chance to arrive
+    // The observer sees every request as it is made: none was, so no connection can come later.
+    EXPECT_FALSE(made);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -246,8 +249,7 @@ TEST_F(HttpTest, AnInvalidUrlIsBadUrlAndNothingIsSent)
         EXPECT_EQ(result.error().kind, FetchError::Kind::badURL);
         EXPECT_EQ(result.error().description(), QStringLiteral("接口地址无效"));
     }
-    // Give a stray connection every chance to arrive.
-    waitUntil([] { return false; }, 50);
+    // The observer sees every request as it is made: none was, so no connection can come later.
     EXPECT_FALSE(observed);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(server.peakOpen(), 0);
