@@ -79,6 +79,12 @@ inline bool finish(QCoro::Task<> task, int timeoutMs = 10000)
     return waitUntil([&] { return running.finished(); }, timeoutMs);
 }
 
+// A pause that ends at once: retries follow each other without waiting.
+inline QCoro::Task<> noPause(std::chrono::milliseconds, CancelToken)
+{
+    co_return;
+}
+
 // A pause that lasts until the test releases it; records each call.
 class HeldSleeper {
 public:

@@ -35,11 +35,6 @@ QStringList clubs(int count, int first = 1)
     return ids;
 }
 
-QCoro::Task<> noPause(std::chrono::milliseconds, CancelToken)
-{
-    co_return;
-}
-
 } // namespace
 
 class TeamStatsStoreTest : public DetailTest {

@@ -19,11 +19,6 @@ namespace TablesTesting {
 
 using Response = FakeEspnServer::Response;
 
-inline QCoro::Task<> noPause(std::chrono::milliseconds, CancelToken)
-{
-    co_return;
-}
-
 // The season the detail task asks for at the sandbox's clock (October 2025).
 constexpr int kSeason = 2025;
 
@@ -79,7 +74,7 @@ protected:
         standings.setClock([this] { return sandbox.clock; });
         teamStats.setClock([this] { return sandbox.clock; });
         TeamStatsClient client;
-        client.sleeper = &noPause;
+        client.sleeper = &DetailTesting::noPause;
         teamStats.setClient(client);
         store = sandbox.makeStore();
         store->setSelectedID(QStringLiteral("eng.1"));
