@@ -1,5 +1,7 @@
 #include "Http.h"
 
+#include "HostLookup.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -39,6 +41,7 @@ bool closing = false;
 void closeNetwork()
 {
     closing = true;
+    HostLookup::abandonAll();
     if (!manager())
         return;
     // Guarded first: what an ended request starts may delete another reply.
@@ -108,6 +111,11 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
         co_return FetchError::badURL();
     if (closing || options.cancel.isCancelled())
         co_return FetchError::cancelled();
+    std::optional<FetchError> unresolved = co_await HostLookup::check(url);
+    if (closing || options.cancel.isCancelled())
+        co_return FetchError::cancelled();
+    if (unresolved)
+        co_return *std::move(unresolved);
 
     const std::chrono::milliseconds idle = idleTimeout(options.timeout);
     const qint64 maxBytes = options.maxBytes;

@@ -1,9 +1,10 @@
-// What the service or the disk may hold against the store: answers that never end, are too
-// large, stop short or are no scoreboard; pipes and links where files should be.
+// What the service or the disk may hold against the store: a host that is not there, answers that
+// never end, are too large, stop short or are no scoreboard; pipes and links where files should be.
 #include "StoreSandbox.h"
 #include "feed/ESPNClient.h"
 #include "model/LocalCalendar.h"
 #include "net/Http.h"
+#include "support/EnvironmentOverride.h"
 #include "support/OddFiles.h"
 
 #include <QNetworkAccessManager>
@@ -47,6 +48,32 @@ MatchStore::Environment ownSettings(Sandbox::Sandbox& box)
 }
 
 } // namespace
+
+TEST(MatchStoreHostileAnswers, AServiceThatIsNotThereEndsTheRefreshAndTheProbeAtOnce)
+{
+    // Offline: the site API's name does not resolve. A refresh asks for three months, then the
+    // probe asks about every active competition four at a time; each request must fail with the
+    // lookup, well before the first could time out (20 s for a probe, 120 s for a month). Whether
+    // Qt would lose one depends on when the resolver answers, so the refresh runs a few times.
+    Sandbox::Sandbox box;
+    EnvironmentOverride offline("SCORELARK_SITE_API", QByteArray("https://scorelark-offline.invalid"));
+    auto store = box.store();
+    store->setSelectedID(QStringLiteral("eng.1"));
+    int published = 0;
+    QObject::connect(store.get(), &MatchStore::seasonStartDatesChanged, [&published] { ++published; });
+
+    constexpr int kBeforeATimeOut = 15000;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(refreshEnds(*store, kBeforeATimeOut)) << "a month request waited out its time-out";
+        EXPECT_EQ(store->errorMessage(), QStringLiteral("无法获取赛事数据，请检查网络连接"));
+        EXPECT_TRUE(store->matches().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return published == round; }, kBeforeATimeOut))
+            << "a probe request waited out its time-out";
+        EXPECT_TRUE(store->seasonStartDates().isEmpty());
+    }
+    EXPECT_TRUE(box.server.requests().isEmpty());
+}
 
 TEST(MatchStoreHostileAnswers, AnAnswerThatIsNoWholeScoreboardKeepsTheCachedMonth)
 {

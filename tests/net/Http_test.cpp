@@ -5,9 +5,12 @@
 #include "support/Wait.h"
 
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -229,6 +232,62 @@ TEST_F(HttpTest, AResetConnectionIsATransportError)
     EXPECT_FALSE(result.error().isClientError());
     EXPECT_NE(result.error().network, QNetworkReply::NoError);
     EXPECT_GE(server.requests("/reset").size(), 1);
+}
+
+TEST_F(HttpTest, ManyRequestsToAHostThatIsNotThereAllFailAtOnceWithTheirTransportError)
+{
+    // As a refresh sends them: months three at a time, the probe four at a time, and more than a
+    // host's six connections at once. A request that waited in Qt's queue would end only at its
+    // idle time-out, as a cancelled transfer.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    struct Case {
+        const char* name;
+        QString base;
+        QNetworkReply::NetworkError error;
+    };
+    const Case cases[] = {
+        {"a name that does not resolve", QStringLiteral("http://scorelark-offline.invalid"),
+         QNetworkReply::HostNotFoundError},
+        {"the same over https", QStringLiteral("https://scorelark-offline.invalid"),
+         QNetworkReply::HostNotFoundError},
+        {"a port that refuses", QStringLiteral("http://127.0.0.1:%1").arg(closedPort),
+         QNetworkReply::ConnectionRefusedError},
+    };
+    // Whether Qt loses a request depends on when the resolver answers; several rounds make a lost
+    // one all but certain without the early lookup.
+    constexpr int kRounds = 6;
+    constexpr int kRequests = 24;
+    Http::setTimeoutOverride(5s);
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            std::vector<std::optional<Result<QByteArray>>> results(kRequests);
+            std::vector<QCoro::Task<>> tasks;
+            for (int i = 0; i < kRequests; ++i) {
+                const QUrl target(c.base +
+                                  QStringLiteral("/apis/site/v2/sports/soccer/eng.1/scoreboard?i=%1").arg(i));
+                tasks.push_back(Http::get(target, Http::Options{}).then([&results, i](Result<QByteArray> r) {
+                    results[size_t(i)] = std::move(r);
+                }));
+            }
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return std::all_of(results.begin(), results.end(),
+                                       [](const auto& r) { return r.has_value(); });
+                },
+                60000));
+            for (int i = 0; i < kRequests; ++i) {
+                const Result<QByteArray>& result = *results[size_t(i)];
+                ASSERT_FALSE(result.ok()) << i;
+                EXPECT_EQ(result.error().kind, FetchError::Kind::transport) << i;
+                ASSERT_EQ(result.error().network, c.error) << i << ": " << result.error().text.toStdString();
+                EXPECT_FALSE(result.error().text.isEmpty()) << i;
+            }
+        }
+    }
 }
 
 TEST_F(HttpTest, AnInvalidUrlIsBadUrlAndNothingIsSent)
