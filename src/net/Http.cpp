@@ -26,7 +26,14 @@ std::optional<std::chrono::milliseconds>& timeoutOverride()
 // Why we ended a request ourselves.
 enum class Stop { none, deadline, tooLarge };
 
+// The data feeds' manager and the images' one.
 QPointer<QNetworkAccessManager>& manager()
+{
+    static QPointer<QNetworkAccessManager> instance;
+    return instance;
+}
+
+QPointer<QNetworkAccessManager>& imageManager()
 {
     static QPointer<QNetworkAccessManager> instance;
     return instance;
@@ -42,19 +49,32 @@ void closeNetwork()
 {
     closing = true;
     HostLookup::abandonAll();
-    if (!manager())
-        return;
-    // Guarded first: what an ended request starts may delete another reply.
-    QList<QPointer<QNetworkReply>> replies;
-    for (QNetworkReply* reply : manager()->findChildren<QNetworkReply*>())
-        replies.append(reply);
-    for (const QPointer<QNetworkReply>& reply : std::as_const(replies)) {
-        if (reply && !reply->isFinished())
-            reply->abort();
+    for (const QPointer<QNetworkAccessManager>& each : {manager(), imageManager()}) {
+        if (!each)
+            continue;
+        // Guarded first: what an ended request starts may delete another reply.
+        QList<QPointer<QNetworkReply>> replies;
+        for (QNetworkReply* reply : each->findChildren<QNetworkReply*>())
+            replies.append(reply);
+        for (const QPointer<QNetworkReply>& reply : std::as_const(replies)) {
+            if (reply && !reply->isFinished())
+                reply->abort();
+        }
+        // Kept-alive connections are otherwise freed by timers of Qt's network thread, which
+        // stops before they fire.
+        if (each)
+            each->clearConnectionCache();
     }
-    // Kept-alive connections are otherwise freed by timers of Qt's network thread, which
-    // stops before they fire.
-    manager()->clearConnectionCache();
+}
+
+// Parented to the application so it goes away before Qt does.
+QNetworkAccessManager& made(QPointer<QNetworkAccessManager>& manager)
+{
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(&closeNetwork);
+    }
+    return *manager;
 }
 } // namespace
 
@@ -62,13 +82,12 @@ namespace Http {
 
 QNetworkAccessManager& network()
 {
-    // Parented to the application so it goes away before Qt does.
-    QPointer<QNetworkAccessManager>& manager = ::manager();
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        qAddPostRoutine(&closeNetwork);
-    }
-    return *manager;
+    return made(manager());
+}
+
+QNetworkAccessManager& imageNetwork()
+{
+    return made(imageManager());
 }
 
 QByteArray userAgent()

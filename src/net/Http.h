@@ -17,8 +17,12 @@ class QNetworkAccessManager;
 // 200-299 status test.
 namespace Http {
 
-// The process's one network manager, made on first use on the main thread.
+// The process's network managers, made on first use on the main thread: one for the data feeds,
+// one for images. Each manager reads its connections on a thread of its own, and Qt 6.4 can keep
+// that thread for good (it reads a response head without end one byte at a time and never looks
+// up to abort), so no image host can hold up a data feed.
 QNetworkAccessManager& network();
+QNetworkAccessManager& imageNetwork();
 
 // Fixed texts sent with every request.
 QByteArray userAgent();

@@ -104,7 +104,7 @@ void ImageLoader::start(const QString& address, const QUrl& url)
     request.setRawHeader("Accept", "image/*");
     // Redirects stay on http(s) and never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = Http::network().get(request);
+    QNetworkReply* reply = Http::imageNetwork().get(request);
     ++m_sent;
     m_loading.insert(address, reply);
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {

@@ -10,9 +10,10 @@
 class QNetworkReply;
 
 // The one loader of remote images (club and country logos, news thumbnails). Requests go
-// through the process's network manager; decoded images are kept in memory, so a view that
-// paints often asks once. Only absolute http and https addresses with a host are fetched:
-// anything else never leaves the process and the view keeps its fallback. Main thread.
+// through the images' own network manager, so no image host holds up a data feed; decoded images
+// are kept in memory, so a view that paints often asks once. Only absolute http and https
+// addresses with a host are fetched: anything else never leaves the process and the view keeps
+// its fallback. Main thread.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:

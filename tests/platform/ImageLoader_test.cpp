@@ -8,7 +8,10 @@
 
 #include <QImage>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -33,7 +36,84 @@ protected:
     double now = 1'750'000'000;
 };
 
+// A host that answers with a response head that never ends, header line after header line, faster
+// than Qt reads it.
+class EndlessHead : public QObject {
+public:
+    EndlessHead()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answering").toBool())
+                        return;
+                    socket->setProperty("answering", true);
+                    socket->write("HTTP/1.1 200 OK\r\n");
+                    keepFull(socket);
+                    ++m_answering;
+                });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { keepFull(socket); });
+            }
+        });
+    }
+
+    ~EndlessHead() override
+    {
+        // Reset, not closed: the reader drops what it has not read yet instead of working through it.
+        for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+            const linger reset{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            socket->abort();
+        }
+    }
+
+    QString address(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int answering() const { return m_answering; }
+
+private:
+    static void keepFull(QTcpSocket* socket)
+    {
+        static const QByteArray lines =
+            QByteArray("X-Padding: ").append(100, 'a').append("\r\n").repeated(600);
+        while (socket->bytesToWrite() < lines.size())
+            socket->write(lines);
+    }
+
+    QTcpServer m_server;
+    int m_answering = 0;
+};
+
 } // namespace
+
+TEST_F(ImageLoaderTest, AnImageHostWhoseHeadNeverEndsHoldsUpNoDataFeed)
+{
+    Http::setTimeoutOverride(std::chrono::milliseconds(2000));
+    const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
+    EndlessHead hostile;
+    const QString logo = hostile.address(QStringLiteral("/logo.png"));
+    loader.image(logo);
+    ASSERT_TRUE(waitUntil([&] { return hostile.answering() == 1; }));
+
+    // While the head streams in, a data feed loads from its own host.
+    server.route(QStringLiteral("/apis/v2/sports/soccer/eng.1/standings"),
+                 FakeEspnServer::Response::json("{}"));
+    auto load = [](QUrl url) -> QCoro::Task<std::optional<Result<QByteArray>>> {
+        co_return co_await Http::get(std::move(url), Http::Options{});
+    };
+    const std::optional<Result<QByteArray>> standings =
+        QCoro::waitFor(load(QUrl(address(QStringLiteral("/apis/v2/sports/soccer/eng.1/standings")))));
+    ASSERT_TRUE(standings.has_value());
+    ASSERT_TRUE(standings->ok()) << standings->error().description().toStdString();
+    EXPECT_EQ(standings->value(), "{}");
+
+    // The image ends as failed by its deadline.
+    EXPECT_TRUE(waitUntil([&] { return loader.state(logo) == ImageLoader::State::failed; }, 30000));
+}
 
 TEST_F(ImageLoaderTest, OnlyHttpAndHttpsAddressesWithAHostAreFetched)
 {
@@ -149,9 +229,9 @@ TEST(ImageLoader, OutlivesTheNetworkManagerWithLoadsUnderWay)
         const QString url = server.baseUrl().toString() + QStringLiteral("/slow.png");
         loader.image(url);
         ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
-        delete &Http::network();
+        delete &Http::imageNetwork();
         EXPECT_NE(loader.state(url), ImageLoader::State::loading);
     }
     // A new manager serves later requests.
-    EXPECT_NE(&Http::network(), nullptr);
+    EXPECT_NE(&Http::imageNetwork(), nullptr);
 }
