@@ -866,7 +866,9 @@ void MatchStore::startTimer()
             }
             const double elapsed = store->m_lastFullRefresh ? t - *store->m_lastFullRefresh
                                                             : std::numeric_limits<double>::infinity();
-            if (elapsed > kFullRefreshAge)
+            // A last refresh well ahead of the clock means the clock was set back since: it is due
+            // now, not once that time comes round again (the skew rule of the caches).
+            if (elapsed > kFullRefreshAge || elapsed < -Freshness::allowedSkew)
                 co_await store->refresh(false);
         }
     };

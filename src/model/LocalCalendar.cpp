@@ -38,7 +38,13 @@ std::optional<double> seconds(QDate date, QTime time)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     const auto& zone = overrideZone();
-    const QDateTime local = zone ? QDateTime(date, time, *zone) : QDateTime(date, time, Qt::LocalTime);
+    QDateTime local;
+    // A day begins at its first instant: where the clocks jump forward at midnight, 00:00 does
+    // not exist and the day starts at the first local time that does.
+    if (time == QTime(0, 0))
+        local = zone ? date.startOfDay(*zone) : date.startOfDay(Qt::LocalTime);
+    else
+        local = zone ? QDateTime(date, time, *zone) : QDateTime(date, time, Qt::LocalTime);
     if (!local.isValid())
         return std::nullopt;
     return static_cast<double>(local.toMSecsSinceEpoch()) / 1000.0;

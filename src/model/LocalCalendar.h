@@ -16,8 +16,8 @@ void setTimeZone(std::optional<QTimeZone> zone);
 QDateTime dateTime(double secs);
 QDate date(double secs);
 
-// The instant at which a local date and time begins in the user's zone.
-// nullopt when the date is invalid.
+// The instant at which a local date and time begins in the user's zone. 00:00 is the start
+// of the day, also where the clocks skip midnight. nullopt when the date is invalid.
 std::optional<double> seconds(QDate date, QTime time = QTime(0, 0));
 
 } // namespace LocalCalendar

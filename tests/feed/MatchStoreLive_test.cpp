@@ -237,6 +237,46 @@ TEST(MatchStoreTimer, AFullRefreshComesOnlyMoreThan1800SecondsAfterTheLast)
     EXPECT_EQ(live.refreshes->count(), 2);
 }
 
+// A clock set back (an NTP correction, a bad real-time clock) leaves the last refresh in the
+// future; more than the caches' allowed skew ahead of the clock, it counts as due.
+TEST(MatchStoreTimer, AClockSetBackMoreThanAMinuteRefreshesAtTheNextCycle)
+{
+    struct Case {
+        const char* name;
+        double setBack;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"a minute", 60, 1},
+        {"a minute and a second", 61, 2},
+        {"a day", kDay, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Live live;
+        live.box.server.setFallback(
+            [](const Server::Request&) { return Server::Response::json(scoreboard({})); });
+        live.cache({});
+        live.start(); // the first refresh ended at kNow
+        const double back = kNow - c.setBack;
+        live.cycle(back);
+        EXPECT_EQ(live.refreshes->count(), c.refreshes);
+        EXPECT_EQ(live.store->now(), back);
+        if (c.refreshes == 1) {
+            EXPECT_TRUE(live.box.monthRequests().isEmpty());
+            continue;
+        }
+        // The month files, stamped in the future too, are fetched again.
+        QStringList months = live.box.monthRequests();
+        months.sort();
+        EXPECT_EQ(months, (QStringList{"202602", "202603", "202604"}));
+        EXPECT_EQ(live.store->lastUpdated(), back);
+        // From there the usual age rule holds.
+        live.cycle(back + 30);
+        EXPECT_EQ(live.refreshes->count(), 2);
+    }
+}
+
 TEST(MatchStoreTimer, TheFirstCycleOfANewYearOnlyRefreshes)
 {
     const double lastSecond = 1798761590; // 2026-12-31 23:59:50 UTC
@@ -402,9 +442,12 @@ TEST(MatchStorePoll, AtMostThreeDayRequestsAreInFlight)
     }
     live.start();
     live.store->setSelectedID(std::nullopt);
+    ClientTraffic traffic;
     live.sleeper.wake();
     ASSERT_TRUE(waitUntil([&] { return live.box.server.heldCount() == 3; }, kPatience));
-    EXPECT_FALSE(waitUntil([&] { return live.box.server.heldCount() > 3; }, 200));
+    // Every answer is held, so nothing ended that could let a fourth start.
+    settle();
+    EXPECT_EQ(traffic.made(), 3);
     ASSERT_TRUE(waitUntil(
         [&] {
             live.box.server.releaseHeld();

@@ -689,10 +689,13 @@ TEST(MatchStoreRefresh, AtMostThreeMonthRequestsAreInFlightAndTheNextStartsAsOne
     box.server.route(monthPath("caf.nations"), Server::Response::held(scoreboard({})));
     auto store = box.store();
     store->setSelectedID(QStringLiteral("caf.nations"));
+    ClientTraffic traffic;
     auto running = store->refresh(false);
 
     ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 3; }, kPatience));
-    EXPECT_FALSE(waitUntil([&] { return box.monthRequests().size() > 3; }, 200));
+    // Every answer is held, so nothing ended that could let a fourth start.
+    settle();
+    EXPECT_EQ(traffic.made(), 3);
     EXPECT_EQ(sorted(box.monthRequests()), (QStringList{"202701", "202702", "202706"}));
     ASSERT_TRUE(box.server.releaseOne(monthPath("caf.nations")));
     ASSERT_TRUE(waitUntil([&] { return box.monthRequests().size() == 4; }, kPatience));
@@ -738,7 +741,10 @@ TEST(MatchStoreRefresh, CallsDuringARefreshFoldIntoOneUnforcedFollowUp)
     ASSERT_EQ(requested.size(), 4);
     EXPECT_EQ(sorted(requested.mid(0, 3)), (QStringList{"202602", "202603", "202604"}));
     EXPECT_EQ(requested[3], "202602");
-    EXPECT_FALSE(waitUntil([&] { return finished.count() > 2; }, 300));
+    // A third run would be queued by the end of the second: let it start, if there is one.
+    settle();
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_FALSE(store->isLoading());
     EXPECT_EQ(store->errorMessage(), text(kNothing));
 
     // Both runs failed, yet the flags are clear: the next call runs instead of folding.

@@ -120,16 +120,23 @@ TEST(SeasonStartStore, ProbesInBatchesOfFourAndWritesTheFileOnceAtTheEnd)
     for (int i = 1; i <= 9; ++i)
         requests << request(QStringLiteral("league%1").arg(i), 2025, {8});
     bool done = false;
+    ClientTraffic traffic;
     auto task = probe.store->ensure(requests);
     task.then([&](const QMap<QString, double>&) { done = true; });
 
     for (const int batch : {4, 4, 1}) {
         SCOPED_TRACE(batch);
         ASSERT_TRUE(waitUntil([&] { return server.heldCount() == batch; }, kPatience));
+        const int made = traffic.made();
         // Until every probe of the batch ended, no other starts.
         for (int released = 0; released < batch - 1; ++released) {
+            const int answered = traffic.answered();
             server.releaseOne(server.requests().at(server.requests().size() - batch + released).path);
-            EXPECT_FALSE(waitUntil([&] { return server.heldCount() > batch - released - 1; }, 100));
+            // The answer is in and decoded, and the probe it belongs to has ended.
+            ASSERT_TRUE(waitUntil([&] { return traffic.answered() == answered + 1; }, kPatience));
+            settleOffMain();
+            EXPECT_EQ(traffic.made(), made);
+            EXPECT_EQ(server.heldCount(), batch - released - 1);
         }
         EXPECT_EQ(server.openNow(), 1);
         EXPECT_FALSE(QFile::exists(probe.file())) << "written before the last batch";

@@ -4,6 +4,7 @@
 #include "fake-espn/FakeEspnServer.h"
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
+#include "net/Http.h"
 #include "support/FileBytes.h"
 #include "support/ManualSleeper.h"
 #include "support/QStringPrinter.h"
@@ -15,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimeZone>
 #include <QUuid>
@@ -165,6 +168,30 @@ struct Sandbox : ServiceSandbox {
         }
         return out;
     }
+};
+
+// Our side of the traffic while it lives: requests as they are made, before any reaches the
+// server, and answers as they are received. Once the work has run as far as it can, the count of
+// requests made shows that no more came, without waiting through time.
+class ClientTraffic {
+public:
+    ClientTraffic()
+    {
+        Http::setRequestObserver([this](const QNetworkRequest&) { ++m_made; });
+        QObject::connect(&Http::network(), &QNetworkAccessManager::finished, &m_context,
+                         [this] { ++m_answered; });
+    }
+    ~ClientTraffic() { Http::setRequestObserver(nullptr); }
+    ClientTraffic(const ClientTraffic&) = delete;
+    ClientTraffic& operator=(const ClientTraffic&) = delete;
+
+    int made() const { return m_made; }
+    int answered() const { return m_answered; }
+
+private:
+    QObject m_context;
+    int m_made = 0;
+    int m_answered = 0;
 };
 
 // Counts the emissions of one signal while it lives.

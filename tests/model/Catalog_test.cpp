@@ -416,6 +416,37 @@ TEST(Catalog, EstimatedSeasonStartIsLocalMidnight)
     EXPECT_EQ(Catalog::estimatedSeasonStart(impossible, 1757505600.5), 1757505600.5);
 }
 
+// Where the clocks jump forward at midnight, the day starts at the first local time that exists.
+TEST(Catalog, EstimatedSeasonStartWhereMidnightIsSkipped)
+{
+    Competition marchTournament = row("fifa.world");
+    marchTournament.months = QList<int>{3};
+
+    struct Case {
+        const char* zone;
+        const Competition& competition;
+        double now;
+        double expected;
+    };
+    const Case cases[] = {
+        // 8 September 2024, 01:00 -03.
+        {"America/Santiago", row("uefa.champions"), 1727794800, 1725768000},
+        // 8 September 2019, 01:00 -03.
+        {"America/Santiago", row("uefa.champions"), 1569931200, 1567915200},
+        // 15 October 2017, 01:00 -02.
+        {"America/Sao_Paulo", row("aus.1"), 1509537600, 1508036400},
+        // 10 March 2024, 01:00 -04.
+        {"America/Havana", marchTournament, 1714564800, 1710046800},
+        // A day of the same zone whose midnight exists: 21 August 2024, 00:00 -04.
+        {"America/Santiago", row("eng.1"), 1727794800, 1724212800},
+    };
+    for (const Case& c : cases) {
+        ZoneScope scope(c.zone);
+        EXPECT_EQ(Catalog::estimatedSeasonStart(c.competition, c.now), c.expected)
+            << c.zone << " " << c.competition.id.toStdString() << " " << c.now;
+    }
+}
+
 TEST(Catalog, SeasonStartMonthsToProbe)
 {
     EXPECT_EQ(Catalog::seasonStartMonths(row("uefa.nations")), QList<int>({9, 10, 11}));

@@ -16,6 +16,26 @@ TEST(LocalCalendar, FollowsTheChosenZone)
     EXPECT_FALSE(LocalCalendar::seconds(QDate()).has_value());
 }
 
+TEST(LocalCalendar, ADayWithoutMidnightStartsAtItsFirstLocalTime)
+{
+    struct Case {
+        const char* zone;
+        QDate day;
+        double start;
+    };
+    const Case cases[] = {
+        {"America/Santiago", {2024, 9, 8}, 1725768000}, // 01:00 -03
+        {"Asia/Tehran", {2022, 3, 22}, 1647894600},     // 01:00 +04:30
+        {"America/Santiago", {2024, 9, 7}, 1725681600}, // the day before: 00:00 -04
+    };
+    for (const Case& c : cases) {
+        LocalCalendar::setTimeZone(QTimeZone(c.zone));
+        EXPECT_EQ(LocalCalendar::seconds(c.day), c.start)
+            << c.zone << " " << c.day.toString(Qt::ISODate).toStdString();
+    }
+    LocalCalendar::setTimeZone(std::nullopt);
+}
+
 TEST(Text, CanonicallyEquivalentFormsAreEqual)
 {
     const QString composed = QString::fromUtf8("Atl\u00e9tico");

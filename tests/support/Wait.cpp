@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
@@ -25,4 +26,10 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+void settleOffMain(int timeoutMs)
+{
+    QThreadPool::globalInstance()->waitForDone(timeoutMs);
+    settle();
 }
