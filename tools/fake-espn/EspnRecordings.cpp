@@ -300,7 +300,10 @@ FakeEspnServer::Response EspnRecordings::scoreboard(const QString& league,
     for (const Event& event : m_events.value(league)) {
         if (limit >= 0 && events.size() >= limit)
             break;
-        if (window && !(event.date.isValid() && event.date >= window->first && event.date < window->second))
+        // The widget asks for the months and days around its own time, so the kick-off it is
+        // served is the one to pick by.
+        const QDateTime date = event.date.addSecs(shift);
+        if (window && !(date.isValid() && date >= window->first && date < window->second))
             continue;
         events.append(shift != 0 ? shifted(event.json, shift) : event.json);
     }
