@@ -105,17 +105,33 @@ TEST_F(CliDetailTest, TeamStatsLoadsTheStandingsThenTheirClubs)
               QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2024/types/1/teams/364/statistics"));
 }
 
-TEST_F(CliDetailTest, WrongArgumentsPrintTheUsage)
+TEST_F(CliDetailTest, WrongArgumentsAreNamedBeforeTheUsage)
 {
-    for (const QStringList& args :
-         {QStringList{QStringLiteral("standings"), QStringLiteral("eng.1")},
-          QStringList{QStringLiteral("standings"), QStringLiteral("eng.1"), QStringLiteral("2024x")},
-          QStringList{QStringLiteral("team-stats")},
-          QStringList{QStringLiteral("players"), QStringLiteral("eng.1"), QStringLiteral("-1")},
-          QStringList{QStringLiteral("news"), QStringLiteral("--force")}}) {
-        const Outcome out = run(args);
-        EXPECT_EQ(out.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(out.err.startsWith("usage: scorelark-cli")) << out.err.toStdString();
+    struct Case {
+        QStringList args;
+        const char* problem;
+        const char* usage;
+    };
+    const char* const standings = "standings LEAGUE SEASON [--force]";
+    const Case cases[] = {
+        {{"standings", "eng.1"}, "missing SEASON", standings},
+        {{"standings", "eng.1", "2024x"}, R"(season "2024x" is not a year)", standings},
+        {{"standings", "epl", "2024"}, R"(unknown league "epl")", standings},
+        {{"standings", "eng.1", "2024", "--froce"}, R"(unknown option "--froce")", standings},
+        {{"standings", "eng.1", "2024", "2025"}, R"(unexpected argument "2025")", standings},
+        {{"team-stats"}, "missing LEAGUE", "team-stats LEAGUE SEASON [--force]"},
+        {{"players", "eng.1", "-1"}, R"(season "-1" is not a year)", "players LEAGUE SEASON [--force]"},
+        {{"news", "--force"}, "missing LEAGUE", "news LEAGUE... [--force]"},
+        {{"news", "eng.1", "nope"}, R"(unknown league "nope")", "news LEAGUE... [--force]"},
+        {{"news", "eng.1", "-f"}, R"(unknown option "-f")", "news LEAGUE... [--force]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome out = run(c.args);
+        EXPECT_EQ(out.exitCode, 2);
+        EXPECT_TRUE(out.json.isEmpty());
+        EXPECT_EQ(out.err,
+                  QByteArray("scorelark-cli: ") + c.problem + "\nusage: scorelark-cli " + c.usage + "\n");
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }

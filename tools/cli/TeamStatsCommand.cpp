@@ -11,13 +11,13 @@ const char* const teamStatsUsage = "team-stats LEAGUE SEASON [--force]";
 
 int run(const QStringList& arguments)
 {
-    const std::optional<DetailOutput::SeasonArguments> args = DetailOutput::seasonArguments(arguments);
-    if (!args)
-        return Cli::usage(teamStatsUsage);
+    DetailOutput::SeasonArguments args;
+    if (const Cli::Problem problem = DetailOutput::seasonArguments(arguments, args); !problem.isEmpty())
+        return Cli::usageError(teamStatsUsage, problem);
 
     // As the statistics mode does: the tables first, then their clubs, group after group.
     StandingsStore standings;
-    QCoro::waitFor(standings.load(args->leagueID, args->seasonYear));
+    QCoro::waitFor(standings.load(args.leagueID, args.seasonYear));
     QStringList teamIDs;
     for (const StandingGroup& group : standings.groups()) {
         for (const StandingRow& row : group.rows)
@@ -25,7 +25,7 @@ int run(const QStringList& arguments)
     }
 
     TeamStatsStore stats;
-    QCoro::waitFor(stats.load(args->leagueID, args->seasonYear, teamIDs, args->force));
+    QCoro::waitFor(stats.load(args.leagueID, args.seasonYear, teamIDs, args.force));
 
     QJsonObject out = DetailOutput::state(stats);
     out.insert(QStringLiteral("lines"), toJson(stats.lines()));
