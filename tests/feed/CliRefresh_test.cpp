@@ -27,8 +27,11 @@ TEST(CliRefresh, RefreshesOneLeagueAndPrintsTheStoreAfterTheProbe)
         return Server::Response::json(R"({"events":[]})");
     });
 
+    // One month failed: what the store has is printed all the same, and the exit status says so.
     const Outcome outcome = CliProcess::run({"refresh", "eng.1", "--now", kNowText});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(outcome.err),
+              QString::fromUtf8("scorelark-cli: 网络不稳定，部分数据来自缓存\n"));
     const QJsonObject out = outcome.json().object();
     EXPECT_EQ(out.keys(), (QStringList{"errorMessage", "lastUpdated", "matches"}));
     EXPECT_EQ(out["errorMessage"].toString(), QString::fromUtf8("网络不稳定，部分数据来自缓存"));

@@ -23,6 +23,9 @@ using Problem = QString;
 // Prints "scorelark-cli: <problem>", then "usage: scorelark-cli <usage>", on stderr and returns
 // exit status 2.
 int usageError(const char* usage, const Problem& problem);
+// After a load that failed, once what it has is printed: "scorelark-cli: <what>" on stderr;
+// returns exit status 1.
+int loadFailed(const QString& what);
 
 // Writes the JSON value to stdout, indented, with a final newline.
 void print(const QJsonValue& value);

@@ -26,6 +26,8 @@ int run(const QStringList& arguments)
     QJsonObject out = DetailOutput::state(store);
     out.insert(QStringLiteral("articles"), DetailOutput::array(store.articles()));
     Cli::print(out);
+    if (store.errorMessage())
+        return Cli::loadFailed(*store.errorMessage());
     return 0;
 }
 

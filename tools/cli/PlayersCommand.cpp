@@ -24,6 +24,8 @@ int run(const QStringList& arguments)
     out.insert(QStringLiteral("categories"), DetailOutput::array(store.categories()));
     out.insert(QStringLiteral("profiles"), profiles);
     Cli::print(out);
+    if (store.errorMessage())
+        return Cli::loadFailed(*store.errorMessage());
     return 0;
 }
 

@@ -57,6 +57,8 @@ int run(const QStringList& arguments)
         {QStringLiteral("lastUpdated"), updated ? QJsonValue(*updated) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("matches"), toJson(store.matches())},
     });
+    if (error)
+        return Cli::loadFailed(*error);
     return 0;
 }
 

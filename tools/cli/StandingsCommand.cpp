@@ -20,6 +20,8 @@ int run(const QStringList& arguments)
     QJsonObject out = DetailOutput::state(store);
     out.insert(QStringLiteral("groups"), DetailOutput::array(store.groups()));
     Cli::print(out);
+    if (store.errorMessage())
+        return Cli::loadFailed(*store.errorMessage());
     return 0;
 }
 

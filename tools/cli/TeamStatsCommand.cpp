@@ -30,6 +30,16 @@ int run(const QStringList& arguments)
     QJsonObject out = DetailOutput::state(stats);
     out.insert(QStringLiteral("lines"), toJson(stats.lines()));
     Cli::print(out);
+    // Without the tables there are no clubs to ask for.
+    if (teamIDs.isEmpty()) {
+        return Cli::loadFailed(
+            QStringLiteral("no standings for %1 %2: %3")
+                .arg(args.leagueID)
+                .arg(args.seasonYear)
+                .arg(standings.errorMessage().value_or(QStringLiteral("the tables are empty"))));
+    }
+    if (stats.errorMessage())
+        return Cli::loadFailed(*stats.errorMessage());
     return 0;
 }
 

@@ -29,6 +29,12 @@ int usageError(const char* usage, const Problem& problem)
     return 2;
 }
 
+int loadFailed(const QString& what)
+{
+    std::fprintf(stderr, "scorelark-cli: %s\n", what.toUtf8().constData());
+    return 1;
+}
+
 void print(const QJsonValue& value)
 {
     QByteArray out;
