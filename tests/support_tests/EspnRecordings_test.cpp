@@ -178,12 +178,17 @@ TEST_F(EspnRecordingsTest, KickoffsCanBeMovedNextToTheClock)
         }
     }
 
-    // A league without scheduled matches: its first match moves there.
+    // Leagues without scheduled matches stay as recorded: the World Cup keeps its results in the
+    // months the widget asks a tournament for.
     EspnRecordings all = *recordings;
+    const QJsonArray worldCup = served(all, "fifa.world", "dates=202607&limit=300");
+    const QJsonArray premierLeague = served(all, "eng.1", "dates=202505&limit=300");
+    ASSERT_FALSE(worldCup.isEmpty());
+    ASSERT_EQ(premierLeague.size(), 10);
     all.setKickoffsNear([] { return QDateTime(QDate(2026, 12, 17), QTime(23, 59), Qt::UTC); });
-    const QJsonArray finished = served(all, "eng.1", "dates=20261218&limit=300");
-    ASSERT_EQ(finished.size(), 10);
-    EXPECT_EQ(finished.at(0)["date"].toString(), "2026-12-18T01:00Z");
+    EXPECT_EQ(served(all, "fifa.world", "dates=202607&limit=300"), worldCup);
+    EXPECT_EQ(served(all, "eng.1", "dates=202505&limit=300"), premierLeague);
+    EXPECT_TRUE(served(all, "eng.1", "dates=20261218&limit=300").isEmpty());
 
     // Off again: as recorded.
     knockouts->setKickoffsNear({});
