@@ -105,19 +105,86 @@ TEST_F(CliDetailTest, TeamStatsLoadsTheStandingsThenTheirClubs)
               QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2024/types/1/teams/364/statistics"));
 }
 
-TEST_F(CliDetailTest, WrongArgumentsPrintTheUsage)
+TEST_F(CliDetailTest, WrongArgumentsAreNamedBeforeTheUsage)
 {
-    for (const QStringList& args :
-         {QStringList{QStringLiteral("standings"), QStringLiteral("eng.1")},
-          QStringList{QStringLiteral("standings"), QStringLiteral("eng.1"), QStringLiteral("2024x")},
-          QStringList{QStringLiteral("team-stats")},
-          QStringList{QStringLiteral("players"), QStringLiteral("eng.1"), QStringLiteral("-1")},
-          QStringList{QStringLiteral("news"), QStringLiteral("--force")}}) {
-        const Outcome out = run(args);
-        EXPECT_EQ(out.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(out.err.startsWith("usage: scorelark-cli")) << out.err.toStdString();
+    struct Case {
+        QStringList args;
+        const char* problem;
+        const char* usage;
+    };
+    const char* const standings = "standings LEAGUE SEASON [--force]";
+    const Case cases[] = {
+        {{"standings", "eng.1"}, "missing SEASON", standings},
+        {{"standings", "eng.1", "2024x"}, R"(season "2024x" is not a year)", standings},
+        {{"standings", "epl", "2024"}, R"(unknown league "epl")", standings},
+        {{"standings", "eng.1", "2024", "--froce"}, R"(unknown option "--froce")", standings},
+        {{"standings", "eng.1", "2024", "2025"}, R"(unexpected argument "2025")", standings},
+        {{"team-stats"}, "missing LEAGUE", "team-stats LEAGUE SEASON [--force]"},
+        {{"players", "eng.1", "-1"}, R"(season "-1" is not a year)", "players LEAGUE SEASON [--force]"},
+        {{"news", "--force"}, "missing LEAGUE", "news LEAGUE... [--force]"},
+        {{"news", "eng.1", "nope"}, R"(unknown league "nope")", "news LEAGUE... [--force]"},
+        {{"news", "eng.1", "-f"}, R"(unknown option "-f")", "news LEAGUE... [--force]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome out = run(c.args);
+        EXPECT_EQ(out.exitCode, 2);
+        EXPECT_TRUE(out.json.isEmpty());
+        EXPECT_EQ(out.err,
+                  QByteArray("scorelark-cli: ") + c.problem + "\nusage: scorelark-cli " + c.usage + "\n");
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CliDetailTest, AFailedLoadPrintsWhatItHasThenSaysWhyAndExitsOne)
+{
+    const QString leaders = QStringLiteral("/v2/sports/soccer/leagues/eng.1/seasons/2025/types/1/leaders");
+    server.route(QStringLiteral("/apis/v2/sports/soccer/eng.1/standings"), Response::withStatus(500));
+    server.route(leaders, Response::withStatus(500));
+    struct Case {
+        QStringList args;
+        QStringList keys;
+        const char* message; // how the line on stderr starts; none: it is the store's message
+    };
+    const Case cases[] = {
+        {{"standings", "eng.1", "2024"}, {"errorMessage", "groups", "isLoading"}, nullptr},
+        {{"players", "eng.1", "2025"}, {"categories", "errorMessage", "isLoading", "profiles"}, nullptr},
+        // The tables did not load, so there are no clubs to ask about.
+        {{"team-stats", "eng.1", "2024"},
+         {"errorMessage", "isLoading", "lines"},
+         "no standings for eng.1 2024: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome out = run(c.args);
+        EXPECT_EQ(out.exitCode, 1);
+        EXPECT_EQ(keysOf(out.json), c.keys);
+        const QString err = QString::fromUtf8(out.err);
+        EXPECT_TRUE(err.startsWith(QStringLiteral("scorelark-cli: "))) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1)
+            << err.toStdString();
+        if (c.message) {
+            EXPECT_TRUE(err.startsWith(QStringLiteral("scorelark-cli: ") + QLatin1String(c.message)))
+                << err.toStdString();
+        } else {
+            ASSERT_TRUE(out.json[QStringLiteral("errorMessage")].isString());
+            EXPECT_EQ(err, QStringLiteral("scorelark-cli: %1\n")
+                               .arg(out.json[QStringLiteral("errorMessage")].toString()));
+        }
+    }
+    // Nothing about the clubs was asked.
+    for (const FakeEspnServer::Request& request : server.requests())
+        EXPECT_FALSE(request.path.endsWith(QStringLiteral("/statistics"))) << request.path.toStdString();
+
+    // Tables that load but hold no club leave the statistics without their standings too.
+    server.route(QStringLiteral("/apis/v2/sports/soccer/eng.1/standings"),
+                 Response::json(R"({"children":[]})"));
+    const Outcome empty =
+        run({QStringLiteral("team-stats"), QStringLiteral("eng.1"), QStringLiteral("2023")});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(empty.err),
+              QString::fromUtf8("scorelark-cli: no standings for eng.1 2023: 该赛事暂无积分榜数据\n"))
+        << empty.err.toStdString();
 }
 
 TEST_F(CliDetailTest, PlayersPrintsBoardsAndProfiles)
@@ -153,8 +220,10 @@ TEST_F(CliDetailTest, NewsPrintsTheMergedList)
     server.routeFile(QStringLiteral("/apis/site/v2/sports/soccer/eng.1/news"),
                      Fixtures::path(QStringLiteral("news/eng.1_2025-06-01_news.json")));
     server.route(QStringLiteral("/apis/site/v2/sports/soccer/esp.1/news"), Response::withStatus(500));
+    // One league failed: the merged list is printed all the same, and the exit status says so.
     const Outcome out = run({QStringLiteral("news"), QStringLiteral("esp.1"), QStringLiteral("eng.1")});
-    ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(out.err), QStringLiteral("scorelark-cli: 部分赛事资讯加载失败\n"));
     EXPECT_EQ(keysOf(out.json), QStringList({"articles", "errorMessage", "isLoading"}));
     EXPECT_EQ(out.json[QStringLiteral("errorMessage")].toString(), QStringLiteral("部分赛事资讯加载失败"));
     const QJsonArray articles = out.json[QStringLiteral("articles")].toArray();

@@ -74,13 +74,21 @@ TEST(CliLists, PrintsTheDerivedListsLabelsAndChampionsFromTheCacheAlone)
     EXPECT_TRUE(box.server.requests().isEmpty());
 }
 
-TEST(CliLists, AnythingButOneCatalogueLeagueIsAUsageError)
+TEST(CliLists, AnythingButOneCatalogueLeagueIsAUsageErrorThatSaysWhy)
 {
-    for (const QStringList& args :
-         QList<QStringList>{{"lists"}, {"lists", "nope"}, {"lists", "eng.1", "--now"}}) {
+    const QList<std::pair<QStringList, const char*>> cases{
+        {{"lists"}, "missing LEAGUE"},
+        {{"lists", "nope"}, R"(unknown league "nope")"},
+        {{"lists", "eng.1", "--now"}, "--now needs a value"},
+        {{"lists", "eng.1", "--now", "1e300"}, R"(--now "1e300" is not a time in seconds since 1970)"},
+        {{"lists", "eng.1", "--force"}, R"(unknown option "--force")"},
+    };
+    for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const Outcome outcome = CliProcess::run(args);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.err.startsWith("usage: scorelark-cli lists LEAGUE"));
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_EQ(outcome.err, "scorelark-cli: " + QByteArray(problem) +
+                                   "\nusage: scorelark-cli lists LEAGUE [--now EPOCH]\n");
     }
 }

@@ -27,8 +27,11 @@ TEST(CliRefresh, RefreshesOneLeagueAndPrintsTheStoreAfterTheProbe)
         return Server::Response::json(R"({"events":[]})");
     });
 
+    // One month failed: what the store has is printed all the same, and the exit status says so.
     const Outcome outcome = CliProcess::run({"refresh", "eng.1", "--now", kNowText});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(outcome.err),
+              QString::fromUtf8("scorelark-cli: 网络不稳定，部分数据来自缓存\n"));
     const QJsonObject out = outcome.json().object();
     EXPECT_EQ(out.keys(), (QStringList{"errorMessage", "lastUpdated", "matches"}));
     EXPECT_EQ(out["errorMessage"].toString(), QString::fromUtf8("网络不稳定，部分数据来自缓存"));
@@ -62,22 +65,24 @@ TEST(CliRefresh, ForceFetchesTheFreshCurrentMonthAndNothingFailedIsNull)
     EXPECT_EQ(out["matches"].toArray().size(), 1);
 }
 
-TEST(CliRefresh, AnythingButOneCatalogueLeagueIsAUsageError)
+TEST(CliRefresh, AnythingButOneCatalogueLeagueIsAUsageErrorThatSaysWhy)
 {
     Sandbox::Sandbox box;
-    const QList<QStringList> cases{
-        {"refresh"},
-        {"refresh", "not.a.league"},
-        {"refresh", "eng.1", "esp.1"},
-        {"refresh", "eng.1", "--now", "soon"},
-        {"refresh", "eng.1", "--now", "1e300"},
+    const QList<std::pair<QStringList, const char*>> cases{
+        {{"refresh"}, "missing LEAGUE"},
+        {{"refresh", "not.a.league"}, R"(unknown league "not.a.league")"},
+        {{"refresh", "eng.1", "esp.1"}, R"(unexpected argument "esp.1")"},
+        {{"refresh", "eng.1", "--now", "soon"}, R"(--now "soon" is not a time in seconds since 1970)"},
+        {{"refresh", "eng.1", "--now", "1e300"}, R"(--now "1e300" is not a time in seconds since 1970)"},
+        {{"refresh", "eng.1", "--froce"}, R"(unknown option "--froce")"},
     };
-    for (const QStringList& args : cases) {
+    for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const Outcome outcome = CliProcess::run(args);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.out.isEmpty());
-        EXPECT_TRUE(outcome.err.startsWith("usage: scorelark-cli refresh LEAGUE"));
+        EXPECT_EQ(outcome.err, "scorelark-cli: " + QByteArray(problem) +
+                                   "\nusage: scorelark-cli refresh LEAGUE [--force] [--now EPOCH]\n");
     }
     EXPECT_TRUE(box.server.requests().isEmpty());
 }

@@ -56,25 +56,30 @@ TEST(CliScoreboard, ADocumentThatDoesNotDecodeIsExitOneWithTheReason)
     EXPECT_EQ(CliProcess::run({u"scoreboard"_s, u"eng.1"_s, path}).exitCode, 1);
 }
 
-TEST(CliScoreboard, BadArgumentsOrAnUnreadableFileShowTheUsage)
+TEST(CliScoreboard, BadArgumentsOrAnUnreadableFileAreNamedBeforeTheUsage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString existing = Fixtures::path(u"scoreboard/usa.1_2025-06-01_scoreboard_scheduled_odds.json"_s);
-    const QStringList cases[] = {
-        {u"scoreboard"_s},
-        {u"scoreboard"_s, u"eng.1"_s},
-        {u"scoreboard"_s, u"eng.1"_s, existing, u"extra"_s},
-        {u"scoreboard"_s, u""_s, existing},
-        {u"scoreboard"_s, u"eng.1"_s, dir.filePath(u"missing.json"_s)},
-        {u"scoreboard"_s, u"eng.1"_s, dir.path()},
+    const QString missing = dir.filePath(u"missing.json"_s);
+    const std::pair<QStringList, QString> cases[] = {
+        {{u"scoreboard"_s}, u"missing LEAGUE"_s},
+        {{u"scoreboard"_s, u"eng.1"_s}, u"missing FILE"_s},
+        {{u"scoreboard"_s, u"eng.1"_s, existing, u"extra"_s}, uR"(unexpected argument "extra")"_s},
+        {{u"scoreboard"_s, u"--league"_s, u"eng.1"_s, existing}, uR"(unknown option "--league")"_s},
+        {{u"scoreboard"_s, u""_s, existing}, uR"(unknown league "")"_s},
+        {{u"scoreboard"_s, u"premier"_s, existing}, uR"(unknown league "premier")"_s},
+        {{u"scoreboard"_s, u"eng.1"_s, missing},
+         uR"(cannot read "%1": No such file or directory)"_s.arg(missing)},
+        {{u"scoreboard"_s, u"eng.1"_s, dir.path()}, uR"(cannot read "%1": it is a folder)"_s.arg(dir.path())},
     };
-    for (const QStringList& args : cases) {
+    for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const Outcome outcome = CliProcess::run(args);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.out.isEmpty());
-        EXPECT_EQ(outcome.err, "usage: scorelark-cli scoreboard LEAGUE FILE\n");
+        EXPECT_EQ(QString::fromUtf8(outcome.err),
+                  u"scorelark-cli: "_s + problem + u"\nusage: scorelark-cli scoreboard LEAGUE FILE\n"_s);
     }
 }
 

@@ -149,26 +149,47 @@ TEST_F(CliCatalog, RunsOnTheSystemClockWithoutNow)
     EXPECT_EQ(QJsonDocument::fromJson(outcome.out).array().size(), 39);
 }
 
-TEST_F(CliCatalog, RejectsBadArgumentsWithUsage)
+TEST_F(CliCatalog, NamesWhatIsWrongWithTheArgumentsThenShowsTheUsage)
 {
-    const QList<QStringList> cases = {
-        {u"catalog"_s, u"--bogus"_s},
-        {u"catalog"_s, u"--now"_s},
-        {u"catalog"_s, u"--now"_s, u"soon"_s},
-        {u"catalog"_s, u"--now"_s, u"12abc"_s},
-        {u"catalog"_s, u"--now"_s, u"inf"_s},
-        {u"catalog"_s, u"--now"_s, u"nan"_s},
-        {u"catalog"_s, u"--now"_s, u"1e300"_s},
-        {u"catalog"_s, u"--now"_s, u"1767211200"_s, u"extra"_s},
-        {u"catalog"_s, u"--now"_s, u"1"_s, u"--now"_s, u"2"_s},
-        {u"catalog"_s, u"eng.1"_s},
+    struct Case {
+        QStringList args;
+        const char* problem;
     };
-    for (const QStringList& args : cases) {
-        const Outcome outcome = runCli(args, u"UTC"_s);
-        const QString shown = args.join(u' ');
-        EXPECT_EQ(outcome.exitCode, 2) << shown.toStdString();
-        EXPECT_TRUE(outcome.out.isEmpty()) << shown.toStdString();
-        EXPECT_TRUE(outcome.err.startsWith("usage: scorelark-cli catalog")) << outcome.err.toStdString();
-        EXPECT_EQ(outcome.err.count('\n'), 1) << outcome.err.toStdString();
+    const Case cases[] = {
+        {{u"catalog"_s, u"--bogus"_s}, R"(unknown option "--bogus")"},
+        {{u"catalog"_s, u"--now"_s}, "--now needs a value"},
+        {{u"catalog"_s, u"--now"_s, u"soon"_s}, R"(--now "soon" is not a time in seconds since 1970)"},
+        {{u"catalog"_s, u"--now"_s, u"12abc"_s}, R"(--now "12abc" is not a time in seconds since 1970)"},
+        {{u"catalog"_s, u"--now"_s, u"inf"_s}, R"(--now "inf" is not a time in seconds since 1970)"},
+        {{u"catalog"_s, u"--now"_s, u"nan"_s}, R"(--now "nan" is not a time in seconds since 1970)"},
+        {{u"catalog"_s, u"--now"_s, u"1e300"_s}, R"(--now "1e300" is not a time in seconds since 1970)"},
+        {{u"catalog"_s, u"--now"_s, u"1767211200"_s, u"extra"_s}, R"(unexpected argument "extra")"},
+        {{u"catalog"_s, u"--now"_s, u"1"_s, u"--now"_s, u"2"_s}, "--now given twice"},
+        {{u"catalog"_s, u"eng.1"_s}, R"(unexpected argument "eng.1")"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runCli(c.args, u"UTC"_s);
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_EQ(outcome.err, "scorelark-cli: " + QByteArray(c.problem) +
+                                   "\nusage: scorelark-cli catalog [--now EPOCH]\n");
     }
+}
+
+TEST_F(CliCatalog, AnUnknownCommandIsNamedBeforeTheListOfCommands)
+{
+    const Outcome outcome = runCli({u"catalogue"_s}, u"UTC"_s);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.out.isEmpty());
+    const QList<QByteArray> lines = outcome.err.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), R"(scorelark-cli: unknown command "catalogue")");
+    EXPECT_EQ(lines.at(1), "usage: scorelark-cli COMMAND [ARGS]");
+    EXPECT_TRUE(lines.contains("  catalog [--now EPOCH]")) << outcome.err.toStdString();
+
+    // Alone, it only lists the commands.
+    const Outcome alone = runCli({}, u"UTC"_s);
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_TRUE(alone.err.startsWith("usage: scorelark-cli COMMAND [ARGS]\n")) << alone.err.toStdString();
 }

@@ -23,19 +23,30 @@ QString path()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/scorelark-cli");
 }
 
+QString fakeEspnPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/fake-espn");
+}
+
 Outcome run(const QStringList& args, const QHash<QString, QString>& environment)
+{
+    return runProgram(path(), args, environment);
+}
+
+Outcome runProgram(const QString& program, const QStringList& args,
+                   const QHash<QString, QString>& environment)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);
-    process.start(path(), args);
+    process.start(program, args);
     Outcome outcome;
     const bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
     if (!ended || process.error() == QProcess::FailedToStart ||
         process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "scorelark-cli did not finish: " << process.errorString().toStdString();
+        ADD_FAILURE() << program.toStdString() << " did not finish: " << process.errorString().toStdString();
         process.kill();
         process.waitForFinished();
         return outcome;

@@ -140,13 +140,13 @@ TEST_F(EspnRecordingsTest, KickoffsCanBeMovedNextToTheClock)
             QJsonDocument::fromJson(from.answer(get(scoreboard.arg(league, query))).body);
         return document.object().value("events").toArray();
     };
-    const QJsonArray recorded = served(*knockouts, "fifa.world", "dates=202607&limit=300");
+    const QJsonArray recorded = served(*knockouts, "fifa.world", "dates=20260601-20260731&limit=300");
 
     knockouts->setKickoffsNear([] { return QDateTime(QDate(2026, 12, 17), QTime(4, 21, 40), Qt::UTC); });
-    // Still picked by the recorded month; nothing is found in the month they moved to.
-    const QJsonArray moved = served(*knockouts, "fifa.world", "dates=202607&limit=300");
+    // Picked by the moved kick-offs (13 December to 3 January); the recorded month is empty now.
+    const QJsonArray moved = served(*knockouts, "fifa.world", "dates=20261201-20270131&limit=300");
     EXPECT_EQ(ids(moved), ids(recorded));
-    EXPECT_TRUE(served(*knockouts, "fifa.world", "dates=202612&limit=300").isEmpty());
+    EXPECT_TRUE(served(*knockouts, "fifa.world", "dates=202607&limit=300").isEmpty());
     // The first scheduled match (Spain against Austria, 2 July 19:00) now kicks off at 06:00,
     // the gaps between matches stay, and every date of an event moves alike.
     const qint64 shift = QDateTime(QDate(2026, 7, 2), QTime(19, 0), Qt::UTC)
@@ -178,16 +178,107 @@ TEST_F(EspnRecordingsTest, KickoffsCanBeMovedNextToTheClock)
         }
     }
 
-    // A league without scheduled matches: its first match moves there.
+    // Leagues without scheduled matches stay as recorded: the World Cup keeps its results in the
+    // months the widget asks a tournament for.
     EspnRecordings all = *recordings;
+    const QJsonArray worldCup = served(all, "fifa.world", "dates=202607&limit=300");
+    const QJsonArray premierLeague = served(all, "eng.1", "dates=202505&limit=300");
+    ASSERT_FALSE(worldCup.isEmpty());
+    ASSERT_EQ(premierLeague.size(), 10);
     all.setKickoffsNear([] { return QDateTime(QDate(2026, 12, 17), QTime(23, 59), Qt::UTC); });
-    const QJsonArray finished = served(all, "eng.1", "dates=20250525&limit=300");
-    ASSERT_FALSE(finished.isEmpty());
-    EXPECT_EQ(finished.at(0)["date"].toString(), "2026-12-18T01:00Z");
+    EXPECT_EQ(served(all, "fifa.world", "dates=202607&limit=300"), worldCup);
+    EXPECT_EQ(served(all, "eng.1", "dates=202505&limit=300"), premierLeague);
+    EXPECT_TRUE(served(all, "eng.1", "dates=20261218&limit=300").isEmpty());
 
     // Off again: as recorded.
     knockouts->setKickoffsNear({});
-    EXPECT_EQ(served(*knockouts, "fifa.world", "dates=202607&limit=300"), recorded);
+    EXPECT_EQ(served(*knockouts, "fifa.world", "dates=20260601-20260731&limit=300"), recorded);
+}
+
+TEST_F(EspnRecordingsTest, MovedKickoffsAreFoundInTheMonthsAndDaysAroundAnyClock)
+{
+    // The knock-outs recorded on 2 July: 10 results, then 22 scheduled matches with lines, the
+    // first (760497) on 2 July 19:00, the last (760517) on 19 July 19:00.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("scoreboard"));
+    const QString name = "fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json";
+    ASSERT_TRUE(QFile::copy(Fixtures::path("scoreboard/" + name), folder.filePath("scoreboard/" + name)));
+    std::optional<EspnRecordings> knockouts = EspnRecordings::load(folder.path());
+    ASSERT_TRUE(knockouts.has_value());
+    const auto served = [&](const QString& dates) {
+        const FakeEspnServer::Response response =
+            knockouts->answer(get(scoreboard.arg("fifa.world", "limit=300&dates=" + dates)));
+        EXPECT_EQ(response.status, 200) << dates.toStdString();
+        return QJsonDocument::fromJson(response.body).object().value("events").toArray();
+    };
+    const auto kickoff = [](const QJsonValue& event) {
+        QDateTime date = QDateTime::fromString(event["date"].toString(), "yyyy-MM-dd'T'HH:mm'Z'");
+        date.setTimeSpec(Qt::UTC);
+        return date;
+    };
+    const auto stateOf = [](const QJsonValue& event) { return event["status"]["type"]["state"].toString(); };
+
+    struct Case {
+        QDateTime now;
+        QDateTime first; // where the first scheduled match moves
+    };
+    const Case cases[] = {
+        // Far from the recordings, in the middle of a month.
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 34), Qt::UTC),
+         QDateTime(QDate(2026, 12, 17), QTime(14, 0), Qt::UTC)},
+        {QDateTime(QDate(2028, 3, 9), QTime(7, 5), Qt::UTC),
+         QDateTime(QDate(2028, 3, 9), QTime(9, 0), Qt::UTC)},
+        // The results fall in one month, the scheduled matches in the next.
+        {QDateTime(QDate(2027, 1, 31), QTime(22, 59), Qt::UTC),
+         QDateTime(QDate(2027, 2, 1), QTime(0, 0), Qt::UTC)},
+        // Before the recordings.
+        {QDateTime(QDate(2025, 5, 20), QTime(0, 0), Qt::UTC),
+         QDateTime(QDate(2025, 5, 20), QTime(2, 0), Qt::UTC)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
+        knockouts->setKickoffsNear([now = c.now] { return now; });
+        const QString month = c.now.toString("yyyyMM");
+        const QString previousMonth = c.now.addMonths(-1).toString("yyyyMM");
+        const QString nextMonth = c.now.addMonths(1).toString("yyyyMM");
+
+        // The day of the first scheduled match holds it, with its lines.
+        const QJsonArray day = served(c.first.toString("yyyyMMdd"));
+        ASSERT_FALSE(day.isEmpty());
+        QJsonObject first;
+        for (const QJsonValue event : day) {
+            if (event["id"].toString() == "760497")
+                first = event.toObject();
+        }
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(kickoff(first), c.first);
+        EXPECT_EQ(stateOf(first), "pre");
+        EXPECT_FALSE(first["competitions"][0]["odds"].toArray().isEmpty());
+
+        // The three months the widget asks for around the clock hold every match once: the
+        // results before the clock, the scheduled matches after it.
+        QStringList all;
+        for (const QString& asked : {previousMonth, month, nextMonth}) {
+            for (const QJsonValue event : served(asked)) {
+                EXPECT_EQ(kickoff(event).toString("yyyyMM"), asked);
+                EXPECT_EQ(stateOf(event) == "post", kickoff(event) < c.now)
+                    << event["id"].toString().toStdString();
+                all.append(event["id"].toString());
+            }
+        }
+        EXPECT_EQ(all.size(), 32);
+        EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 32);
+        // The last result kicked off 19 hours before the first scheduled match.
+        const QJsonArray results = served(c.first.addSecs(-(19 * 3600)).toString("yyyyMMdd"));
+        ASSERT_FALSE(results.isEmpty());
+        EXPECT_EQ(results.last()["id"].toString(), "760494");
+        // Where they were recorded nothing is left.
+        if (month != "202606" && month != "202607") {
+            EXPECT_TRUE(served("202606").isEmpty());
+            EXPECT_TRUE(served("202607").isEmpty());
+        }
+    }
 }
 
 TEST_F(EspnRecordingsTest, MalformedDatesAreRejected)

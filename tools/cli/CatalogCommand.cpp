@@ -35,15 +35,21 @@ QJsonObject describe(const Competition& competition, const QList<Competition>& a
     };
 }
 
+// Only instants that name a calendar day.
+bool namesADay(double now)
+{
+    return std::fabs(now) < 9.0e15 && LocalCalendar::date(now).isValid();
+}
+
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     std::optional<double> given;
-    if (!Cli::takeNumber(args, QStringLiteral("--now"), given) || !args.isEmpty())
-        return Cli::usage(catalogUsage);
-    // Only instants that name a calendar day.
-    if (given && !(std::fabs(*given) < 9.0e15 && LocalCalendar::date(*given).isValid()))
-        return Cli::usage(catalogUsage);
+    Cli::Problem problem = Cli::takeNumber(args, QStringLiteral("--now"), given, namesADay);
+    if (problem.isEmpty())
+        problem = Cli::expectArguments(args, {});
+    if (!problem.isEmpty())
+        return Cli::usageError(catalogUsage, problem);
     const double now = given.value_or(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
 
     const int year = int(YearMonth::of(now).year);

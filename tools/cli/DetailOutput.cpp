@@ -16,16 +16,20 @@ std::optional<int> seasonYear(const QString& text)
     return text.toInt();
 }
 
-std::optional<SeasonArguments> seasonArguments(const QStringList& args)
+QString seasonArguments(const QStringList& args, SeasonArguments& out)
 {
     QStringList rest = args;
     const bool force = Cli::takeFlag(rest, QStringLiteral("--force"));
-    if (rest.size() != 2)
-        return std::nullopt;
+    Cli::Problem problem = Cli::expectArguments(rest, {QStringLiteral("LEAGUE"), QStringLiteral("SEASON")});
+    if (problem.isEmpty())
+        problem = Cli::checkLeague(rest.at(0));
+    if (!problem.isEmpty())
+        return problem;
     const std::optional<int> season = seasonYear(rest.at(1));
     if (!season)
-        return std::nullopt;
-    return SeasonArguments{rest.at(0), *season, force};
+        return QStringLiteral("season \"%1\" is not a year").arg(rest.at(1));
+    out = SeasonArguments{rest.at(0), *season, force};
+    return {};
 }
 
 QJsonObject state(const DetailStore& store)

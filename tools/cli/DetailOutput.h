@@ -20,8 +20,8 @@ struct SeasonArguments {
     int seasonYear = 0;
     bool force = false;
 };
-// Nullopt when the arguments are not of that form.
-std::optional<SeasonArguments> seasonArguments(const QStringList& args);
+// Reads them into `out`; the problem, in one line, when the arguments are not of that form.
+QString seasonArguments(const QStringList& args, SeasonArguments& out);
 
 // Each item as its JSON, in order.
 template <class List> QJsonArray array(const List& items)

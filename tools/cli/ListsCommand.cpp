@@ -10,18 +10,24 @@ namespace {
 
 const char* const listsUsage = "lists LEAGUE [--now EPOCH]";
 
+// Only instants whose milliseconds fit the calendar's integer clock.
+bool fitsTheClock(double now)
+{
+    return std::isfinite(now) && std::fabs(now) < 9.0e15;
+}
+
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     std::optional<double> given;
-    if (!Cli::takeNumber(args, QStringLiteral("--now"), given) || args.size() != 1)
-        return Cli::usage(listsUsage);
-    // Only instants whose milliseconds fit the calendar's integer clock.
-    if (given && !(std::isfinite(*given) && std::fabs(*given) < 9.0e15))
-        return Cli::usage(listsUsage);
+    Cli::Problem problem = Cli::takeNumber(args, QStringLiteral("--now"), given, fitsTheClock);
+    if (problem.isEmpty())
+        problem = Cli::expectArguments(args, {QStringLiteral("LEAGUE")});
+    if (problem.isEmpty())
+        problem = Cli::checkLeague(args.first());
+    if (!problem.isEmpty())
+        return Cli::usageError(listsUsage, problem);
     const Competition* competition = Catalog::byID(args.first());
-    if (!competition)
-        return Cli::usage(listsUsage);
 
     // The widget's cache folder and settings; no refresh, so nothing goes to the network.
     MatchStore::Environment environment;

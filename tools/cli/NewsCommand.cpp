@@ -12,8 +12,13 @@ int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     const bool force = Cli::takeFlag(args, QStringLiteral("--force"));
-    if (args.isEmpty())
-        return Cli::usage(newsUsage);
+    Cli::Problem problem = Cli::unknownOption(args);
+    if (problem.isEmpty() && args.isEmpty())
+        problem = QStringLiteral("missing LEAGUE");
+    for (qsizetype i = 0; problem.isEmpty() && i < args.size(); ++i)
+        problem = Cli::checkLeague(args.at(i));
+    if (!problem.isEmpty())
+        return Cli::usageError(newsUsage, problem);
 
     NewsStore store;
     QCoro::waitFor(store.load(args, force));
@@ -21,6 +26,8 @@ int run(const QStringList& arguments)
     QJsonObject out = DetailOutput::state(store);
     out.insert(QStringLiteral("articles"), DetailOutput::array(store.articles()));
     Cli::print(out);
+    if (store.errorMessage())
+        return Cli::loadFailed(*store.errorMessage());
     return 0;
 }
 

@@ -10,12 +10,12 @@ const char* const playersUsage = "players LEAGUE SEASON [--force]";
 
 int run(const QStringList& arguments)
 {
-    const std::optional<DetailOutput::SeasonArguments> args = DetailOutput::seasonArguments(arguments);
-    if (!args)
-        return Cli::usage(playersUsage);
+    DetailOutput::SeasonArguments args;
+    if (const Cli::Problem problem = DetailOutput::seasonArguments(arguments, args); !problem.isEmpty())
+        return Cli::usageError(playersUsage, problem);
 
     PlayerLeadersStore store;
-    QCoro::waitFor(store.load(args->leagueID, args->seasonYear, args->force));
+    QCoro::waitFor(store.load(args.leagueID, args.seasonYear, args.force));
 
     QJsonObject profiles;
     for (auto it = store.profiles().begin(); it != store.profiles().end(); ++it)
@@ -24,6 +24,8 @@ int run(const QStringList& arguments)
     out.insert(QStringLiteral("categories"), DetailOutput::array(store.categories()));
     out.insert(QStringLiteral("profiles"), profiles);
     Cli::print(out);
+    if (store.errorMessage())
+        return Cli::loadFailed(*store.errorMessage());
     return 0;
 }
 

@@ -12,19 +12,25 @@ namespace {
 
 const char* const refreshUsage = "refresh LEAGUE [--force] [--now EPOCH]";
 
+// Only instants whose milliseconds fit the calendar's integer clock.
+bool fitsTheClock(double now)
+{
+    return std::isfinite(now) && std::fabs(now) < 9.0e15;
+}
+
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     std::optional<double> given;
     const bool force = Cli::takeFlag(args, QStringLiteral("--force"));
-    if (!Cli::takeNumber(args, QStringLiteral("--now"), given) || args.size() != 1)
-        return Cli::usage(refreshUsage);
-    // Only instants whose milliseconds fit the calendar's integer clock.
-    if (given && !(std::isfinite(*given) && std::fabs(*given) < 9.0e15))
-        return Cli::usage(refreshUsage);
+    Cli::Problem problem = Cli::takeNumber(args, QStringLiteral("--now"), given, fitsTheClock);
+    if (problem.isEmpty())
+        problem = Cli::expectArguments(args, {QStringLiteral("LEAGUE")});
+    if (problem.isEmpty())
+        problem = Cli::checkLeague(args.first());
+    if (!problem.isEmpty())
+        return Cli::usageError(refreshUsage, problem);
     const QString league = args.first();
-    if (!Catalog::byID(league))
-        return Cli::usage(refreshUsage);
 
     // The same cache folder, settings and service addresses as the widget.
     MatchStore::Environment environment;
@@ -51,6 +57,8 @@ int run(const QStringList& arguments)
         {QStringLiteral("lastUpdated"), updated ? QJsonValue(*updated) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("matches"), toJson(store.matches())},
     });
+    if (error)
+        return Cli::loadFailed(*error);
     return 0;
 }
 

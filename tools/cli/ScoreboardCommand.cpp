@@ -2,6 +2,7 @@
 #include "feed/ESPNClient.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -11,14 +12,24 @@ const char* const scoreboardUsage = "scoreboard LEAGUE FILE";
 // Reads FILE as a scoreboard response of LEAGUE and prints the matches in their stored form.
 int run(const QStringList& args)
 {
-    if (args.size() != 2 || args.at(0).isEmpty())
-        return Cli::usage(scoreboardUsage);
+    Cli::Problem problem = Cli::expectArguments(args, {QStringLiteral("LEAGUE"), QStringLiteral("FILE")});
+    if (problem.isEmpty())
+        problem = Cli::checkLeague(args.at(0));
+    if (!problem.isEmpty())
+        return Cli::usageError(scoreboardUsage, problem);
+    const auto unreadable = [&](const QString& why) {
+        return Cli::usageError(scoreboardUsage,
+                               QStringLiteral("cannot read \"%1\": %2").arg(args.at(1), why));
+    };
+    // A folder opens, but reads as nothing.
+    if (QFileInfo(args.at(1)).isDir())
+        return unreadable(QStringLiteral("it is a folder"));
     QFile file(args.at(1));
     if (!file.open(QIODevice::ReadOnly))
-        return Cli::usage(scoreboardUsage);
+        return unreadable(file.errorString());
     const QByteArray body = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Cli::usage(scoreboardUsage);
+        return unreadable(file.errorString());
 
     const Result<QList<Match>> matches = ESPNClient::parse(body, args.at(0));
     if (!matches.ok()) {

@@ -10,16 +10,18 @@ const char* const standingsUsage = "standings LEAGUE SEASON [--force]";
 
 int run(const QStringList& arguments)
 {
-    const std::optional<DetailOutput::SeasonArguments> args = DetailOutput::seasonArguments(arguments);
-    if (!args)
-        return Cli::usage(standingsUsage);
+    DetailOutput::SeasonArguments args;
+    if (const Cli::Problem problem = DetailOutput::seasonArguments(arguments, args); !problem.isEmpty())
+        return Cli::usageError(standingsUsage, problem);
 
     StandingsStore store;
-    QCoro::waitFor(store.load(args->leagueID, args->seasonYear, args->force));
+    QCoro::waitFor(store.load(args.leagueID, args.seasonYear, args.force));
 
     QJsonObject out = DetailOutput::state(store);
     out.insert(QStringLiteral("groups"), DetailOutput::array(store.groups()));
     Cli::print(out);
+    if (store.errorMessage())
+        return Cli::loadFailed(*store.errorMessage());
     return 0;
 }
 

@@ -11,13 +11,13 @@ const char* const teamStatsUsage = "team-stats LEAGUE SEASON [--force]";
 
 int run(const QStringList& arguments)
 {
-    const std::optional<DetailOutput::SeasonArguments> args = DetailOutput::seasonArguments(arguments);
-    if (!args)
-        return Cli::usage(teamStatsUsage);
+    DetailOutput::SeasonArguments args;
+    if (const Cli::Problem problem = DetailOutput::seasonArguments(arguments, args); !problem.isEmpty())
+        return Cli::usageError(teamStatsUsage, problem);
 
     // As the statistics mode does: the tables first, then their clubs, group after group.
     StandingsStore standings;
-    QCoro::waitFor(standings.load(args->leagueID, args->seasonYear));
+    QCoro::waitFor(standings.load(args.leagueID, args.seasonYear));
     QStringList teamIDs;
     for (const StandingGroup& group : standings.groups()) {
         for (const StandingRow& row : group.rows)
@@ -25,11 +25,21 @@ int run(const QStringList& arguments)
     }
 
     TeamStatsStore stats;
-    QCoro::waitFor(stats.load(args->leagueID, args->seasonYear, teamIDs, args->force));
+    QCoro::waitFor(stats.load(args.leagueID, args.seasonYear, teamIDs, args.force));
 
     QJsonObject out = DetailOutput::state(stats);
     out.insert(QStringLiteral("lines"), toJson(stats.lines()));
     Cli::print(out);
+    // Without the tables there are no clubs to ask for.
+    if (teamIDs.isEmpty()) {
+        return Cli::loadFailed(
+            QStringLiteral("no standings for %1 %2: %3")
+                .arg(args.leagueID)
+                .arg(args.seasonYear)
+                .arg(standings.errorMessage().value_or(QStringLiteral("the tables are empty"))));
+    }
+    if (stats.errorMessage())
+        return Cli::loadFailed(*stats.errorMessage());
     return 0;
 }
 

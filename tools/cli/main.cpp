@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "model/Catalog.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -22,10 +23,16 @@ bool add(const Command& command)
     return true;
 }
 
-int usage(const char* usage)
+int usageError(const char* usage, const Problem& problem)
 {
-    std::fprintf(stderr, "usage: scorelark-cli %s\n", usage);
+    std::fprintf(stderr, "scorelark-cli: %s\nusage: scorelark-cli %s\n", problem.toUtf8().constData(), usage);
     return 2;
+}
+
+int loadFailed(const QString& what)
+{
+    std::fprintf(stderr, "scorelark-cli: %s\n", what.toUtf8().constData());
+    return 1;
 }
 
 void print(const QJsonValue& value)
@@ -41,25 +48,59 @@ void print(const QJsonValue& value)
     std::fflush(stdout);
 }
 
-bool takeNumber(QStringList& args, const QString& option, std::optional<double>& value)
+Problem takeNumber(QStringList& args, const QString& option, std::optional<double>& value,
+                   bool (*valid)(double))
 {
     const qsizetype at = args.indexOf(option);
     if (at < 0)
-        return true;
+        return {};
     if (at + 1 >= args.size())
-        return false;
+        return QStringLiteral("%1 needs a value").arg(option);
+    const QString text = args.at(at + 1);
     bool ok = false;
-    const double number = args.at(at + 1).toDouble(&ok);
-    if (!ok)
-        return false;
-    value = number;
+    const double number = text.toDouble(&ok);
+    if (!ok || (valid && !valid(number)))
+        return QStringLiteral("%1 \"%2\" is not a time in seconds since 1970").arg(option, text);
     args.remove(at, 2);
-    return true;
+    if (args.contains(option))
+        return QStringLiteral("%1 given twice").arg(option);
+    value = number;
+    return {};
 }
 
 bool takeFlag(QStringList& args, const QString& flag)
 {
     return args.removeAll(flag) > 0;
+}
+
+Problem unknownOption(const QStringList& args)
+{
+    for (const QString& arg : args) {
+        // "-1" is a (bad) value, not an option.
+        bool number = false;
+        arg.toDouble(&number);
+        if (arg.size() > 1 && arg.startsWith(QLatin1Char('-')) && !number)
+            return QStringLiteral("unknown option \"%1\"").arg(arg);
+    }
+    return {};
+}
+
+Problem expectArguments(const QStringList& args, const QStringList& names)
+{
+    if (Problem problem = unknownOption(args); !problem.isEmpty())
+        return problem;
+    if (args.size() < names.size())
+        return QStringLiteral("missing %1").arg(names.at(args.size()));
+    if (args.size() > names.size())
+        return QStringLiteral("unexpected argument \"%1\"").arg(args.at(names.size()));
+    return {};
+}
+
+Problem checkLeague(const QString& id)
+{
+    if (Catalog::byID(id))
+        return {};
+    return QStringLiteral("unknown league \"%1\"").arg(id);
 }
 
 } // namespace Cli
@@ -74,6 +115,7 @@ int main(int argc, char** argv)
             if (name == QLatin1String(command.name))
                 return command.run(args);
         }
+        std::fprintf(stderr, "scorelark-cli: unknown command \"%s\"\n", name.toUtf8().constData());
     }
     std::fprintf(stderr, "usage: scorelark-cli COMMAND [ARGS]\ncommands:\n");
     for (const auto& command : commands())

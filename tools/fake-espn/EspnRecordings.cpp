@@ -224,18 +224,12 @@ qint64 EspnRecordings::kickoffShift(const QString& league) const
     const auto events = m_events.constFind(league);
     if (events == m_events.constEnd())
         return 0;
-    const Event* first = nullptr;
-    for (const Event& event : *events) { // by kick-off
-        if (!event.date.isValid())
-            continue;
-        if (state(event.json) == QLatin1String("pre")) {
-            first = &event;
-            break;
-        }
-        if (!first)
-            first = &event;
-    }
-    if (!first)
+    // A league without scheduled matches stays as recorded: moving its results would take a
+    // tournament's out of the months the widget asks for.
+    const auto first = std::find_if(events->begin(), events->end(), [](const Event& event) { // by kick-off
+        return event.date.isValid() && state(event.json) == QLatin1String("pre");
+    });
+    if (first == events->end())
         return 0;
     const QDateTime now = m_kickoffClock().toUTC();
     const QDateTime onTheHour(now.date(), QTime(now.time().hour(), 0), Qt::UTC);
@@ -300,7 +294,10 @@ FakeEspnServer::Response EspnRecordings::scoreboard(const QString& league,
     for (const Event& event : m_events.value(league)) {
         if (limit >= 0 && events.size() >= limit)
             break;
-        if (window && !(event.date.isValid() && event.date >= window->first && event.date < window->second))
+        // The widget asks for the months and days around its own time, so the kick-off it is
+        // served is the one to pick by.
+        const QDateTime date = event.date.addSecs(shift);
+        if (window && !(date.isValid() && date >= window->first && date < window->second))
             continue;
         events.append(shift != 0 ? shifted(event.json, shift) : event.json);
     }

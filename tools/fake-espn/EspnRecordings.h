@@ -48,8 +48,9 @@ public:
     // Moves each league's served kick-offs by one offset, so that its first scheduled event
     // (state "pre"; its first event when none is scheduled) kicks off one to two hours after
     // the clock's time, on the hour; the gaps between events stay. The event's "date" and its
-    // competitions' "date" and "startDate" move; "dates" still picks events by their recorded
-    // kick-off, so the widget finds them in the months it asks for. An empty clock turns it off.
+    // competitions' "date" and "startDate" move, and "dates" picks events by the moved kick-off,
+    // so the widget finds them in the months and days around the clock's time. An empty clock
+    // turns it off.
     void setKickoffsNear(std::function<QDateTime()> clock);
 
 private:

@@ -20,6 +20,20 @@ constexpr const char* usageLine =
     "usage: fake-espn [--port N] [--delay MS] [--team-stats DIR] [--kickoffs-near-now] [--documents DIR] "
     "[FOLDER]";
 
+constexpr const char* optionsText =
+    "Serves recorded ESPN responses on 127.0.0.1 for both services; point SCORELARK_SITE_API and\n"
+    "SCORELARK_CORE_API at the address it prints.\n"
+    "\n"
+    "  --port N             listen on port N (0, the default, takes a free port)\n"
+    "  --delay MS           wait MS milliseconds before every answer\n"
+    "  --kickoffs-near-now  move each league's first scheduled kick-off to an hour or two from now\n"
+    "                       (the other matches keep their distance to it)\n"
+    "  --team-stats DIR     answer a club's statistics request with DIR/<club id>.json\n"
+    "  --documents DIR      answer a request whose path has a file DIR/<path>.json with that file\n"
+    "  FOLDER               the recordings (default: shared/fixtures/espn, looked for upward from\n"
+    "                       the program's folder and the working folder)\n"
+    "  -h, --help           show this text\n";
+
 int usage()
 {
     std::fprintf(stderr, "%s\n", usageLine);
@@ -77,7 +91,7 @@ int main(int argc, char** argv)
     for (qsizetype at = 0; at < args.size(); ++at) {
         const QString& arg = args.at(at);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::printf("%s\n", usageLine);
+            std::printf("%s\n\n%s", usageLine, optionsText);
             return 0;
         }
         if (arg == QLatin1String("--port")) {
