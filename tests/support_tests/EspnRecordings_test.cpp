@@ -59,6 +59,17 @@ protected:
         return ids;
     }
 
+    // The knock-outs recorded on 2 July, alone: 10 results, then 22 scheduled matches, 11 of them
+    // with lines.
+    static std::optional<EspnRecordings> knockoutsOfTheSecondOfJuly(QTemporaryDir& folder)
+    {
+        const QString name = "fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json";
+        if (!folder.isValid() || !QDir(folder.path()).mkdir("scoreboard") ||
+            !QFile::copy(Fixtures::path("scoreboard/" + name), folder.filePath("scoreboard/" + name)))
+            return std::nullopt;
+        return EspnRecordings::load(folder.path());
+    }
+
     static inline std::optional<EspnRecordings> recordings;
 };
 
@@ -129,11 +140,7 @@ TEST_F(EspnRecordingsTest, KickoffsCanBeMovedNextToTheClock)
 {
     // The knock-outs recorded before the round of 32 ended, alone: 11 scheduled matches with lines.
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(QDir(folder.path()).mkdir("scoreboard"));
-    const QString name = "fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json";
-    ASSERT_TRUE(QFile::copy(Fixtures::path("scoreboard/" + name), folder.filePath("scoreboard/" + name)));
-    std::optional<EspnRecordings> knockouts = EspnRecordings::load(folder.path());
+    std::optional<EspnRecordings> knockouts = knockoutsOfTheSecondOfJuly(folder);
     ASSERT_TRUE(knockouts.has_value());
     const auto served = [&](EspnRecordings& from, const QString& league, const QString& query) {
         const QJsonDocument document =
@@ -197,14 +204,10 @@ TEST_F(EspnRecordingsTest, KickoffsCanBeMovedNextToTheClock)
 
 TEST_F(EspnRecordingsTest, MovedKickoffsAreFoundInTheMonthsAndDaysAroundAnyClock)
 {
-    // The knock-outs recorded on 2 July: 10 results, then 22 scheduled matches with lines, the
-    // first (760497) on 2 July 19:00, the last (760517) on 19 July 19:00.
+    // The knock-outs recorded on 2 July: the first scheduled match (760497) on 2 July 19:00, the
+    // last (760517) on 19 July 19:00.
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(QDir(folder.path()).mkdir("scoreboard"));
-    const QString name = "fifa.world_knockouts_recorded-2026-07-02_pre-match-odds_TBD-placeholders.json";
-    ASSERT_TRUE(QFile::copy(Fixtures::path("scoreboard/" + name), folder.filePath("scoreboard/" + name)));
-    std::optional<EspnRecordings> knockouts = EspnRecordings::load(folder.path());
+    std::optional<EspnRecordings> knockouts = knockoutsOfTheSecondOfJuly(folder);
     ASSERT_TRUE(knockouts.has_value());
     const auto served = [&](const QString& dates) {
         const FakeEspnServer::Response response =

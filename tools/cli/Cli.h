@@ -1,8 +1,8 @@
 #pragma once
 #include <QJsonArray>
 #include <QJsonValue>
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 // scorelark-cli: each command lives in its own file and registers itself here.
 namespace Cli {
@@ -34,12 +34,16 @@ void print(const QJsonValue& value);
 // refused by `valid`, or the option comes twice.
 Problem takeNumber(QStringList& args, const QString& option, std::optional<double>& value,
                    bool (*valid)(double) = nullptr);
+// Takes "--now EPOCH" for a store's clock: only instants whose milliseconds fit the calendar's
+// integer clock.
+Problem takeNow(QStringList& args, std::optional<double>& value);
 // Removes a flag such as "--force"; true when it was there.
 bool takeFlag(QStringList& args, const QString& flag);
 // The first argument that looks like an option, named; empty when there is none.
 Problem unknownOption(const QStringList& args);
 // Once the options are taken, the rest must be the named arguments ("LEAGUE", "FILE"): names an
-// unknown option first, then a missing or an extra argument.
+// unknown option first, then a missing or an extra argument, then a LEAGUE the catalogue does not
+// know.
 Problem expectArguments(const QStringList& args, const QStringList& names);
 // A league the catalogue does not know, named.
 Problem checkLeague(const QString& id);

@@ -20,9 +20,8 @@ QString seasonArguments(const QStringList& args, SeasonArguments& out)
 {
     QStringList rest = args;
     const bool force = Cli::takeFlag(rest, QStringLiteral("--force"));
-    Cli::Problem problem = Cli::expectArguments(rest, {QStringLiteral("LEAGUE"), QStringLiteral("SEASON")});
-    if (problem.isEmpty())
-        problem = Cli::checkLeague(rest.at(0));
+    const Cli::Problem problem =
+        Cli::expectArguments(rest, {QStringLiteral("LEAGUE"), QStringLiteral("SEASON")});
     if (!problem.isEmpty())
         return problem;
     const std::optional<int> season = seasonYear(rest.at(1));

@@ -4,27 +4,18 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cmath>
 
 namespace {
 
 const char* const listsUsage = "lists LEAGUE [--now EPOCH]";
 
-// Only instants whose milliseconds fit the calendar's integer clock.
-bool fitsTheClock(double now)
-{
-    return std::isfinite(now) && std::fabs(now) < 9.0e15;
-}
-
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     std::optional<double> given;
-    Cli::Problem problem = Cli::takeNumber(args, QStringLiteral("--now"), given, fitsTheClock);
+    Cli::Problem problem = Cli::takeNow(args, given);
     if (problem.isEmpty())
         problem = Cli::expectArguments(args, {QStringLiteral("LEAGUE")});
-    if (problem.isEmpty())
-        problem = Cli::checkLeague(args.first());
     if (!problem.isEmpty())
         return Cli::usageError(listsUsage, problem);
     const Competition* competition = Catalog::byID(args.first());

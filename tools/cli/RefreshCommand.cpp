@@ -1,33 +1,23 @@
 #include "Cli.h"
 #include "feed/MatchStore.h"
-#include "model/Catalog.h"
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cmath>
 
 namespace {
 
 const char* const refreshUsage = "refresh LEAGUE [--force] [--now EPOCH]";
-
-// Only instants whose milliseconds fit the calendar's integer clock.
-bool fitsTheClock(double now)
-{
-    return std::isfinite(now) && std::fabs(now) < 9.0e15;
-}
 
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     std::optional<double> given;
     const bool force = Cli::takeFlag(args, QStringLiteral("--force"));
-    Cli::Problem problem = Cli::takeNumber(args, QStringLiteral("--now"), given, fitsTheClock);
+    Cli::Problem problem = Cli::takeNow(args, given);
     if (problem.isEmpty())
         problem = Cli::expectArguments(args, {QStringLiteral("LEAGUE")});
-    if (problem.isEmpty())
-        problem = Cli::checkLeague(args.first());
     if (!problem.isEmpty())
         return Cli::usageError(refreshUsage, problem);
     const QString league = args.first();

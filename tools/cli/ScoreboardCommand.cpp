@@ -12,9 +12,8 @@ const char* const scoreboardUsage = "scoreboard LEAGUE FILE";
 // Reads FILE as a scoreboard response of LEAGUE and prints the matches in their stored form.
 int run(const QStringList& args)
 {
-    Cli::Problem problem = Cli::expectArguments(args, {QStringLiteral("LEAGUE"), QStringLiteral("FILE")});
-    if (problem.isEmpty())
-        problem = Cli::checkLeague(args.at(0));
+    const Cli::Problem problem =
+        Cli::expectArguments(args, {QStringLiteral("LEAGUE"), QStringLiteral("FILE")});
     if (!problem.isEmpty())
         return Cli::usageError(scoreboardUsage, problem);
     const auto unreadable = [&](const QString& why) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -68,6 +69,12 @@ Problem takeNumber(QStringList& args, const QString& option, std::optional<doubl
     return {};
 }
 
+Problem takeNow(QStringList& args, std::optional<double>& value)
+{
+    return takeNumber(args, QStringLiteral("--now"), value,
+                      [](double now) { return std::isfinite(now) && std::fabs(now) < 9.0e15; });
+}
+
 bool takeFlag(QStringList& args, const QString& flag)
 {
     return args.removeAll(flag) > 0;
@@ -93,7 +100,8 @@ Problem expectArguments(const QStringList& args, const QStringList& names)
         return QStringLiteral("missing %1").arg(names.at(args.size()));
     if (args.size() > names.size())
         return QStringLiteral("unexpected argument \"%1\"").arg(args.at(names.size()));
-    return {};
+    const qsizetype league = names.indexOf(QStringLiteral("LEAGUE"));
+    return league < 0 ? Problem() : checkLeague(args.at(league));
 }
 
 Problem checkLeague(const QString& id)
