@@ -78,10 +78,13 @@ PipeWatch::PipeWatch(QStringList paths) : m_paths(std::move(paths))
                 struct stat info {};
                 if (::lstat(name.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
                     continue;
-                // Without blocking, opening to write succeeds only while a reader has it open.
+                // Without blocking, opening to write succeeds only while a reader has it open. The
+                // entry may have been replaced by a plain file since the look, which opens too.
                 const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0) {
-                    m_caught = true;
+                    struct stat opened {};
+                    if (::fstat(fd, &opened) == 0 && S_ISFIFO(opened.st_mode))
+                        m_caught = true;
                     ::close(fd);
                 }
             }
