@@ -3,6 +3,7 @@
 #include "platform/WidgetWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
@@ -106,6 +107,32 @@ TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
             window.move(place.position);
         }
         EXPECT_EQ(saved(), QVariant(place.kept ? place.position : good)) << place.name;
+    }
+}
+
+TEST_F(WidgetWindowTest, SavedPlacesAtTheLimitsOfIntOpenTopRight)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint topRight(area.x() + area.width() - 424, area.y() + 24);
+    const struct {
+        const char* text;
+        QPoint expected;
+    } places[] = {
+        {"@Point(2147483647 2147483647)", topRight},
+        {"@Point(-2147483648 -2147483648)", topRight},
+        {"@Point(2147483647 -2147483648)", topRight},
+        {"@Point(-2147483648 2147483647)", topRight},
+        // A place on the screen is kept.
+        {"@Point(40 60)", QPoint(40, 60)},
+    };
+    for (const auto& place : places) {
+        QFile file(dir.filePath(QStringLiteral("window.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[General]\nScorelarkWindow=") + place.text + "\n");
+        file.close();
+        WidgetWindow window(false, settings());
+        window.restorePosition();
+        EXPECT_EQ(window.pos(), place.expected) << place.text;
     }
 }
 
