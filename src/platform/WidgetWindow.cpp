@@ -201,8 +201,10 @@ bool WidgetWindow::positionIsKnown() const
 void WidgetWindow::savePosition()
 {
     m_saveTimer.stop();
-    // A window pushed off the screens keeps its last good place for the next start.
-    if (m_settings && WindowPlacement::isSavable(frameGeometry(), availableAreas()))
+    // Kept when the next start would put it back here; a window pushed (almost) off the screens
+    // keeps its last good place.
+    const QRect frame = frameGeometry();
+    if (m_settings && WindowPlacement::isFrameVisible(frame.topLeft(), frame.size(), availableAreas()))
         m_settings->setValue(frameName, pos());
 }
 

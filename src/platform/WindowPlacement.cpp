@@ -22,15 +22,6 @@ bool isFrameVisible(const QPoint& topLeft, const QSize& size, const QList<QRect>
     return false;
 }
 
-bool isSavable(const QRect& frame, const QList<QRect>& availableAreas)
-{
-    for (const QRect& area : availableAreas) {
-        if (area.contains(frame.topLeft()))
-            return isFrameVisible(frame.topLeft(), frame.size(), availableAreas);
-    }
-    return false;
-}
-
 QPoint topRightOrigin(const QRect& availableArea, const QSize& size)
 {
     // x() + width() rather than right(), which is one pixel short of the edge.

@@ -19,11 +19,6 @@ inline constexpr int visibleOverlap = 80;
 // 80 in width and in height. Any corner an int holds is safe: a saved place comes from a file.
 bool isFrameVisible(const QPoint& topLeft, const QSize& size, const QList<QRect>& availableAreas);
 
-// Whether a frame's place may be kept for the next start: its top-left corner lies on one
-// available area, and the frame is visible there as above, so a restart puts it back unchanged.
-// A frame pushed past an area's top or left edge, or wholly off the screens, is not kept.
-bool isSavable(const QRect& frame, const QList<QRect>& availableAreas);
-
 // The top-left corner that puts a window of this size 24 inside the top-right corner of the area.
 QPoint topRightOrigin(const QRect& availableArea, const QSize& size);
 

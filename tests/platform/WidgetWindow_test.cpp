@@ -78,7 +78,7 @@ TEST_F(WidgetWindowTest, DragStartsOnlyOnceThePointerTravelsWithTheButtonHeld)
     EXPECT_EQ(saved(), QVariant(start + QPoint(-20, 10)));
 }
 
-TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
+TEST_F(WidgetWindowTest, PlacesAreKeptWhenMoreThan80By80OfTheWindowShows)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint good = area.topLeft() + QPoint(40, 60);
@@ -89,8 +89,14 @@ TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
     };
     const Place places[] = {
         {"hanging below the bottom edge", area.topLeft() + QPoint(100, area.height() - 200), true},
-        {"past the top edge", area.topLeft() + QPoint(100, -300), false},
-        {"past the left edge", area.topLeft() + QPoint(-200, 50), false},
+        {"past the top edge", area.topLeft() + QPoint(100, -300), true},
+        {"past the left edge", area.topLeft() + QPoint(-200, 50), true},
+        {"49 past the left edge", area.topLeft() + QPoint(-49, 50), true},
+        {"past the top-left corner", area.topLeft() + QPoint(-300, -500), true},
+        {"81 wide past the left edge", area.topLeft() + QPoint(-319, 50), true},
+        {"80 wide past the left edge", area.topLeft() + QPoint(-320, 50), false},
+        {"81 high past the top edge", area.topLeft() + QPoint(100, -559), true},
+        {"80 high past the top edge", area.topLeft() + QPoint(100, -560), false},
         {"a sliver at the right edge", area.topLeft() + QPoint(area.width() - 50, 50), false},
         {"off every screen", QPoint(5000, 5000), false},
     };
@@ -107,6 +113,10 @@ TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
             window.move(place.position);
         }
         EXPECT_EQ(saved(), QVariant(place.kept ? place.position : good)) << place.name;
+        // What is kept is where the next start puts the window.
+        WidgetWindow next(false, settings());
+        next.restorePosition();
+        EXPECT_EQ(next.pos(), place.kept ? place.position : good) << place.name;
     }
 }
 

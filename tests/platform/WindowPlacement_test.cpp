@@ -38,26 +38,6 @@ TEST(WindowPlacement, FrameCountsAsVisibleOnlyWithMoreThan80InBothDirections)
             << c.name;
 }
 
-TEST(WindowPlacement, OnlyPlacesWithTheirCornerOnAScreenAreKept)
-{
-    const QRect screen(0, 0, 1280, 800);
-    const QRect second(1280, 0, 1280, 1024);
-    const VisibleCase cases[] = {
-        {"inside", QRect(300, 100, 400, 640), {screen}, true},
-        {"hanging below the bottom", QRect(300, 700, 400, 640), {screen}, true},
-        {"hanging past the right onto nothing", QRect(1100, 100, 400, 640), {screen}, true},
-        {"across two screens", QRect(1100, 100, 400, 640), {screen, second}, true},
-        // Once seen after a runaway drag.
-        {"past the top", QRect(984, -492, 400, 640), {screen}, false},
-        {"past the left", QRect(-100, 100, 400, 640), {screen}, false},
-        {"corner on the screen, 80 of it showing", QRect(1200, 100, 400, 640), {screen}, false},
-        {"off every screen", QRect(5000, 100, 400, 640), {screen, second}, false},
-        {"no screen", QRect(300, 100, 400, 640), {}, false},
-    };
-    for (const VisibleCase& c : cases)
-        EXPECT_EQ(WindowPlacement::isSavable(c.frame, c.areas), c.visible) << c.name;
-}
-
 TEST(WindowPlacement, TopRightIs24InsideTheAvailableArea)
 {
     // A panel of 27 at the top.
