@@ -202,9 +202,10 @@ void WidgetWindow::savePosition()
 {
     m_saveTimer.stop();
     // Kept when the next start would put it back here; a window pushed (almost) off the screens
-    // keeps its last good place.
-    const QRect frame = frameGeometry();
-    if (m_settings && WindowPlacement::isFrameVisible(frame.topLeft(), frame.size(), availableAreas()))
+    // keeps its last good place. Judged on the window's own size, as the start does: the frame's
+    // comes from the window manager and can be wrong for a moment (openbox's is 1 x 1 while it
+    // takes the window in), and no move follows to save the place again.
+    if (m_settings && WindowPlacement::isFrameVisible(pos(), size(), availableAreas()))
         m_settings->setValue(frameName, pos());
 }
 

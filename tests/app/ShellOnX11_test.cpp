@@ -96,4 +96,28 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
     EXPECT_TRUE(poll([&] { return restarted.state() == QProcess::NotRunning; }));
 }
 
+TEST_F(ShellOnX11, PlaceIsSavedWhateverFrameTheWindowManagerReports)
+{
+    QProcess app;
+    launch(app);
+    const std::optional<Window> widget = this->widget();
+    ASSERT_TRUE(widget) << "no window mapped";
+    ASSERT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(widget->position); }));
+
+    // Openbox's frame is 1 x 1 for a moment while it takes a window in; the frame extents below
+    // (-399 right, -639 below) report that frame for as long as the test needs. The place is
+    // judged on the window itself.
+    x.run("xprop", {"-id", widget->id, "-f", "_NET_FRAME_EXTENTS", "32c", "-set", "_NET_FRAME_EXTENTS",
+                    "0,4294966897,0,4294966657"});
+    const QPoint moved(300, 100);
+    x.xdotool({"windowmove", widget->id, QString::number(moved.x()), QString::number(moved.y())});
+    ASSERT_TRUE(poll([&] { return x.position(widget->id) == moved; }));
+    EXPECT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(moved); }));
+
+    Window there = *widget;
+    there.position = moved;
+    ASSERT_EQ(chooseFromMenu(there, {"Up", "Return"}), "");
+    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+}
+
 } // namespace
