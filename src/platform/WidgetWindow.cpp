@@ -6,6 +6,7 @@
 #include "X11Shape.h"
 #include "X11WindowState.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -174,6 +175,17 @@ void WidgetWindow::showEvent(QShowEvent* event)
         updateShape();
     }
     QWidget::showEvent(event);
+}
+
+void WidgetWindow::closeEvent(QCloseEvent* event)
+{
+    // The widget has no close: one from the window manager (Alt+F4, a pager) is refused, and the
+    // tray menu hides and shows it. Qt's own closes, as on quitting, are not spontaneous.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void WidgetWindow::writeStatesBeforeMap()

@@ -13,7 +13,8 @@ class X11Compositor;
 // The borderless widget window: 400 × 640, translucent, without title bar or taskbar entry,
 // dragged by its background, kept on all desktops. Pinned, it stays above other windows;
 // unpinned, it stays below them, just above the desktop. Its position is saved under
-// "ScorelarkWindow" whenever it comes to rest on the screens.
+// "ScorelarkWindow" whenever it comes to rest on the screens. It refuses the window manager's
+// close (Alt+F4): the tray menu hides and shows it.
 //
 // Translucency needs a compositing manager on X11. While none runs, the window is cut to the
 // rounded rectangle of its content (setCornerRadius), so the corners show what lies beneath
@@ -57,6 +58,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,12 +1,15 @@
 #pragma once
 // The tests' own connection to an X server: what the screen shows, a desktop of a known colour
-// beneath every window, window outlines and the compositing manager's selection.
+// beneath every window, window outlines, the compositing manager's selection, and requests to
+// the window manager as a pager makes them.
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QtGui/qrgb.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -106,7 +109,31 @@ public:
         return reply && reply->owner != XCB_WINDOW_NONE;
     }
 
+    // Asks the window manager to close the window, as a pager or taskbar does.
+    void requestClose(const QString& windowId) { sendToWindowManager(windowId, "_NET_CLOSE_WINDOW", {0, 2}); }
+
+    // Asks the window manager to add a state to the window, as a pager does.
+    void requestState(const QString& windowId, const QByteArray& state)
+    {
+        sendToWindowManager(windowId, "_NET_WM_STATE", {1, atom(state), 0, 2});
+    }
+
 private:
+    void sendToWindowManager(const QString& windowId, const QByteArray& type,
+                             std::initializer_list<uint32_t> data)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(windowId.toUInt(nullptr, 0));
+        event.type = atom(type);
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_send_event(m_c, 0, m_screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(m_c);
+    }
+
     struct FreeReply {
         void operator()(void* reply) const { std::free(reply); }
     };

@@ -1,14 +1,18 @@
-// The widget window offscreen: where a drag begins, and which places are kept for the next start.
+// The widget window offscreen: where a drag begins, which places are kept for the next start, and
+// which closes it takes.
 // The offscreen platform has no window manager, so the window follows the pointer itself.
 #include "platform/WidgetWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -118,6 +122,22 @@ TEST_F(WidgetWindowTest, PlacesAreKeptWhenMoreThan80By80OfTheWindowShows)
         next.restorePosition();
         EXPECT_EQ(next.pos(), place.kept ? place.position : good) << place.name;
     }
+}
+
+TEST_F(WidgetWindowTest, TheWindowManagersCloseIsRefusedAndTheProgramsIsNot)
+{
+    WidgetWindow window(false, settings());
+    window.show();
+    // A window manager's close reaches the native window as a spontaneous event, as Alt+F4 does.
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(window.windowHandle(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.windowHandle()->handle(), nullptr);
+    // The program's own closes go through, as Qt's when it quits.
+    EXPECT_TRUE(window.windowHandle()->close());
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(WidgetWindowTest, SavedPlacesAtTheLimitsOfIntOpenTopRight)
