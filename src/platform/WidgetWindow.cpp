@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStyleHints>
@@ -63,6 +64,8 @@ WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWi
     if (m_x11) {
         m_compositor = new X11Compositor(windowHandle()->winId(), this);
         connect(m_compositor, &X11Compositor::runningChanged, this, &WidgetWindow::updateShape);
+        // Qt may make the native window anew (on another screen, say); each new one is cut too.
+        windowHandle()->installEventFilter(this);
         // Another screen may have another pixel ratio.
         connect(windowHandle(), &QWindow::screenChanged, this, &WidgetWindow::updateShape);
     }
@@ -159,6 +162,13 @@ void WidgetWindow::orderFront()
 
 bool WidgetWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_x11 && watched == windowHandle() && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated) {
+        // A new native window starts without an outline, whatever the last one had.
+        m_shape.reset();
+        updateShape();
+    }
     if (watched == m_content && event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         // Queued, so the frame has been flushed to the screen by then.

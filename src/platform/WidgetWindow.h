@@ -80,8 +80,8 @@ private:
     double m_cornerRadius = 0;
     // Set on X11 only.
     X11Compositor* m_compositor = nullptr;
-    // The outline last given to the native window: whether cut, and at which size and radius
-    // in device pixels.
+    // The outline last given to the current native window: whether cut, and at which size and
+    // radius in device pixels.
     struct Shape {
         bool cut;
         QSize size;
