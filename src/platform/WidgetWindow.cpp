@@ -45,6 +45,13 @@ QList<QRect> availableAreas()
     return areas;
 }
 
+std::optional<QRect> primaryArea()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return std::nullopt;
+}
+
 } // namespace
 
 WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWidget* parent)
@@ -59,6 +66,17 @@ WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWi
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &WidgetWindow::savePosition);
+    // Screens report a change in several signals at once; the place is looked at once they are in.
+    m_screenCheck.setSingleShot(true);
+    m_screenCheck.setInterval(0);
+    connect(&m_screenCheck, &QTimer::timeout, this, &WidgetWindow::keepOnScreens);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        m_screenCheck.start();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, &m_screenCheck, qOverload<>(&QTimer::start));
     // The native window exists from here on, so its state can be written before the first map.
     winId();
     if (m_x11) {
@@ -136,11 +154,25 @@ void WidgetWindow::updateShape()
 
 void WidgetWindow::restorePosition()
 {
-    std::optional<QRect> primary;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        primary = screen->availableGeometry();
     if (const auto position =
-            WindowPlacement::startPosition(savedPosition(), widgetSize, availableAreas(), primary))
+            WindowPlacement::startPosition(savedPosition(), widgetSize, availableAreas(), primaryArea()))
+        move(*position);
+}
+
+void WidgetWindow::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, &m_screenCheck, qOverload<>(&QTimer::start));
+    connect(screen, &QScreen::availableGeometryChanged, &m_screenCheck, qOverload<>(&QTimer::start));
+}
+
+void WidgetWindow::keepOnScreens()
+{
+    // A screen that shrank or went away can leave the window (almost) out of sight: it then goes
+    // where a start would put it, by the same rule.
+    if (!positionIsKnown())
+        return;
+    const auto position = WindowPlacement::startPosition(pos(), size(), availableAreas(), primaryArea());
+    if (position && *position != pos())
         move(*position);
 }
 

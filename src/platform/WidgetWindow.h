@@ -7,14 +7,16 @@
 #include <memory>
 #include <optional>
 
+class QScreen;
 class QSettings;
 class X11Compositor;
 
 // The borderless widget window: 400 × 640, translucent, without title bar or taskbar entry,
 // dragged by its background, kept on all desktops. Pinned, it stays above other windows;
 // unpinned, it stays below them, just above the desktop. Its position is saved under
-// "ScorelarkWindow" whenever it comes to rest on the screens. It refuses the window manager's
-// close (Alt+F4): the tray menu hides and shows it.
+// "ScorelarkWindow" whenever it comes to rest on the screens; screens that change under it so that
+// too little of it shows put it back top-right, as on a first start. It refuses the window
+// manager's close (Alt+F4): the tray menu hides and shows it.
 //
 // Translucency needs a compositing manager on X11. While none runs, the window is cut to the
 // rounded rectangle of its content (setCornerRadius), so the corners show what lies beneath
@@ -69,6 +71,8 @@ private:
     void writeStatesBeforeMap();
     void savePosition();
     bool positionIsKnown() const;
+    void watchScreen(QScreen* screen);
+    void keepOnScreens();
     void updateShape();
 
     bool m_pinned;
@@ -76,6 +80,7 @@ private:
     std::shared_ptr<QSettings> m_settings;
     QWidget* m_content = nullptr;
     QTimer m_saveTimer;
+    QTimer m_screenCheck;
     bool m_painted = false;
     double m_cornerRadius = 0;
     // Set on X11 only.

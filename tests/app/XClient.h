@@ -4,6 +4,7 @@
 // the window manager as a pager makes them.
 #include <QByteArray>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QtGui/qrgb.h>
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <sys/uio.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace ShellOnX11Testing {
 
@@ -118,7 +122,94 @@ public:
         sendToWindowManager(windowId, "_NET_WM_STATE", {1, atom(state), 0, 2});
     }
 
+    // Sets the screen to a smaller size, as a display switched to a smaller mode does: a new mode
+    // on the screen's one output, then the screen's size. Through RandR by hand (the tests have
+    // its protocol but not its headers); no larger than the size the server started with.
+    bool shrinkScreen(const QSize& size)
+    {
+        // The version first: the server answers a client by the version it asked for.
+        if (!randr(0, pack<uint32_t>({1, 5}), true))
+            return false;
+        // GetScreenResourcesCurrent: the output, its CRTC and the configuration's time stamp.
+        const std::optional<QByteArray> resources = randr(25, pack<uint32_t>({m_screen->root}), true);
+        if (!resources || resources->size() < 32 || value<uint16_t>(*resources, 16) < 1 ||
+            value<uint16_t>(*resources, 18) < 1)
+            return false;
+        const uint32_t configTime = value<uint32_t>(*resources, 12);
+        const uint16_t crtcs = value<uint16_t>(*resources, 16);
+        const uint32_t crtc = value<uint32_t>(*resources, 32);
+        const uint32_t output = value<uint32_t>(*resources, 32 + 4 * crtcs);
+
+        // CreateMode: a mode info of 32 bytes, then its name.
+        const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        const auto w = static_cast<uint16_t>(size.width());
+        const auto h = static_cast<uint16_t>(size.height());
+        QByteArray mode = pack<uint32_t>({m_screen->root, 0, uint32_t(w) | uint32_t(h) << 16, 60u * w * h});
+        mode += pack<uint16_t>({w, w, w, 0, h, h, h, static_cast<uint16_t>(name.size())});
+        mode += pack<uint32_t>({0}) + name;
+        const std::optional<QByteArray> created = randr(16, mode, true);
+        if (!created || created->size() < 12)
+            return false;
+        const uint32_t modeId = value<uint32_t>(*created, 8);
+        // AddOutputMode, SetCrtcConfig (status 0 is success), SetScreenSize.
+        if (!randr(18, pack<uint32_t>({output, modeId}), false))
+            return false;
+        const std::optional<QByteArray> set =
+            randr(21, pack<uint32_t>({crtc, 0, configTime, 0, modeId, 1, output}), true);
+        if (!set || set->size() < 2 || (*set)[1] != 0)
+            return false;
+        const uint32_t millimetres[] = {uint32_t(size.width()) * 254 / 960,
+                                        uint32_t(size.height()) * 254 / 960};
+        return bool(randr(
+            7,
+            pack<uint32_t>({m_screen->root, uint32_t(w) | uint32_t(h) << 16, millimetres[0], millimetres[1]}),
+            false));
+    }
+
 private:
+    template <typename T> static QByteArray pack(std::initializer_list<T> values)
+    {
+        return QByteArray(reinterpret_cast<const char*>(values.begin()),
+                          qsizetype(values.size() * sizeof(T)));
+    }
+
+    template <typename T> static T value(const QByteArray& bytes, qsizetype at)
+    {
+        T v{};
+        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        return v;
+    }
+
+    // One RandR request of this minor opcode and body; its reply (empty without one), or nullopt
+    // on an error.
+    std::optional<QByteArray> randr(uint8_t opcode, QByteArray body, bool hasReply)
+    {
+        static xcb_extension_t extension{"RANDR", 0};
+        QByteArray request(4, '\0');
+        request += body;
+        request.append((4 - request.size() % 4) % 4, '\0');
+        // xcb uses the two entries before the request's.
+        iovec parts[3]{};
+        parts[2] = {request.data(), size_t(request.size())};
+        const xcb_protocol_request_t protocol{1, &extension, opcode, uint8_t(hasReply ? 0 : 1)};
+        const unsigned int sequence = xcb_send_request(m_c, XCB_REQUEST_CHECKED, parts + 2, &protocol);
+        if (sequence == 0)
+            return std::nullopt;
+        if (!hasReply) {
+            const Reply<xcb_generic_error_t> error(xcb_request_check(m_c, xcb_void_cookie_t{sequence}));
+            return error ? std::nullopt : std::optional<QByteArray>(QByteArray());
+        }
+        xcb_generic_error_t* error = nullptr;
+        const Reply<uint8_t> reply(static_cast<uint8_t*>(xcb_wait_for_reply(m_c, sequence, &error)));
+        const Reply<xcb_generic_error_t> freed(error);
+        if (!reply)
+            return std::nullopt;
+        // 32 bytes, then as many more words as the reply's length says.
+        uint32_t words = 0;
+        std::memcpy(&words, reply.get() + 4, sizeof words);
+        return QByteArray(reinterpret_cast<const char*>(reply.get()), qsizetype(32 + 4 * words));
+    }
+
     void sendToWindowManager(const QString& windowId, const QByteArray& type,
                              std::initializer_list<uint32_t> data)
     {

@@ -1,7 +1,8 @@
-// The widget window offscreen: where a drag begins, which places are kept for the next start, and
-// which closes it takes.
+// The widget window offscreen: where a drag begins, which places are kept for the next start,
+// where a change of the screens leaves it, and which closes it takes.
 // The offscreen platform has no window manager, so the window follows the pointer itself.
 #include "platform/WidgetWindow.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +122,32 @@ TEST_F(WidgetWindowTest, PlacesAreKeptWhenMoreThan80By80OfTheWindowShows)
         WidgetWindow next(false, settings());
         next.restorePosition();
         EXPECT_EQ(next.pos(), place.kept ? place.position : good) << place.name;
+    }
+}
+
+TEST_F(WidgetWindowTest, AScreenChangeMovesOnlyAWindowLeftOutOfSight)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QPoint topRight(area.x() + area.width() - 424, area.y() + 24);
+    const struct {
+        const char* name;
+        QPoint position;
+        QPoint expected;
+    } places[] = {
+        {"still showing", area.topLeft() + QPoint(-200, 50), area.topLeft() + QPoint(-200, 50)},
+        {"80 wide showing", area.topLeft() + QPoint(-320, 50), topRight},
+        {"off every screen", QPoint(5000, 5000), topRight},
+    };
+    for (const auto& place : places) {
+        WidgetWindow window(false, settings());
+        window.move(place.position);
+        window.show();
+        // The offscreen screens never change; their signal stands in for a change that left
+        // the screens as they are.
+        emit screen->availableGeometryChanged(area);
+        settle();
+        EXPECT_EQ(window.pos(), place.expected) << place.name;
     }
 }
 
