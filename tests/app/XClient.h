@@ -113,6 +113,24 @@ public:
         return reply && reply->owner != XCB_WINDOW_NONE;
     }
 
+    // Whether the window manager answers requests: asks it, again on each call, for the frame it
+    // would give a window of ours that is never shown, until the answer is there.
+    bool windowManagerAnswers()
+    {
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        if (m_asking == XCB_WINDOW_NONE) {
+            m_asking = xcb_generate_id(m_c);
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_asking, m_screen->root, -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        }
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, m_asking, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (reply && reply->value_len == 4)
+            return true;
+        sendToWindowManager(QString::number(m_asking), "_NET_REQUEST_FRAME_EXTENTS", {});
+        return false;
+    }
+
     // Asks the window manager to close the window, as a pager or taskbar does.
     void requestClose(const QString& windowId) { sendToWindowManager(windowId, "_NET_CLOSE_WINDOW", {0, 2}); }
 
@@ -241,6 +259,7 @@ private:
     int m_screenNumber = 0;
     xcb_screen_t* m_screen = nullptr;
     xcb_window_t m_desktop = XCB_WINDOW_NONE;
+    xcb_window_t m_asking = XCB_WINDOW_NONE;
 };
 
 } // namespace ShellOnX11Testing
