@@ -6,9 +6,11 @@
 #include "X11Shape.h"
 #include "X11WindowState.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStyleHints>
@@ -43,6 +45,13 @@ QList<QRect> availableAreas()
     return areas;
 }
 
+std::optional<QRect> primaryArea()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return std::nullopt;
+}
+
 } // namespace
 
 WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWidget* parent)
@@ -57,11 +66,24 @@ WidgetWindow::WidgetWindow(bool pinned, std::shared_ptr<QSettings> settings, QWi
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &WidgetWindow::savePosition);
+    // Screens report a change in several signals at once; the place is looked at once they are in.
+    m_screenCheck.setSingleShot(true);
+    m_screenCheck.setInterval(0);
+    connect(&m_screenCheck, &QTimer::timeout, this, &WidgetWindow::keepOnScreens);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        m_screenCheck.start();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, &m_screenCheck, qOverload<>(&QTimer::start));
     // The native window exists from here on, so its state can be written before the first map.
     winId();
     if (m_x11) {
         m_compositor = new X11Compositor(windowHandle()->winId(), this);
         connect(m_compositor, &X11Compositor::runningChanged, this, &WidgetWindow::updateShape);
+        // Qt may make the native window anew (on another screen, say); each new one is cut too.
+        windowHandle()->installEventFilter(this);
         // Another screen may have another pixel ratio.
         connect(windowHandle(), &QWindow::screenChanged, this, &WidgetWindow::updateShape);
     }
@@ -132,11 +154,25 @@ void WidgetWindow::updateShape()
 
 void WidgetWindow::restorePosition()
 {
-    std::optional<QRect> primary;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        primary = screen->availableGeometry();
     if (const auto position =
-            WindowPlacement::startPosition(savedPosition(), widgetSize, availableAreas(), primary))
+            WindowPlacement::startPosition(savedPosition(), widgetSize, availableAreas(), primaryArea()))
+        move(*position);
+}
+
+void WidgetWindow::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, &m_screenCheck, qOverload<>(&QTimer::start));
+    connect(screen, &QScreen::availableGeometryChanged, &m_screenCheck, qOverload<>(&QTimer::start));
+}
+
+void WidgetWindow::keepOnScreens()
+{
+    // A screen that shrank or went away can leave the window (almost) out of sight: it then goes
+    // where a start would put it, by the same rule.
+    if (!positionIsKnown())
+        return;
+    const auto position = WindowPlacement::startPosition(pos(), size(), availableAreas(), primaryArea());
+    if (position && *position != pos())
         move(*position);
 }
 
@@ -158,6 +194,13 @@ void WidgetWindow::orderFront()
 
 bool WidgetWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_x11 && watched == windowHandle() && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated) {
+        // A new native window starts without an outline, whatever the last one had.
+        m_shape.reset();
+        updateShape();
+    }
     if (watched == m_content && event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         // Queued, so the frame has been flushed to the screen by then.
@@ -174,6 +217,17 @@ void WidgetWindow::showEvent(QShowEvent* event)
         updateShape();
     }
     QWidget::showEvent(event);
+}
+
+void WidgetWindow::closeEvent(QCloseEvent* event)
+{
+    // The widget has no close: one from the window manager (Alt+F4, a pager) is refused, and the
+    // tray menu hides and shows it. Qt's own closes, as on quitting, are not spontaneous.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void WidgetWindow::writeStatesBeforeMap()
@@ -201,8 +255,11 @@ bool WidgetWindow::positionIsKnown() const
 void WidgetWindow::savePosition()
 {
     m_saveTimer.stop();
-    // A window pushed off the screens keeps its last good place for the next start.
-    if (m_settings && WindowPlacement::isSavable(frameGeometry(), availableAreas()))
+    // Kept when the next start would put it back here; a window pushed (almost) off the screens
+    // keeps its last good place. Judged on the window's own size, as the start does: the frame's
+    // comes from the window manager and can be wrong for a moment (openbox's is 1 x 1 while it
+    // takes the window in), and no move follows to save the place again.
+    if (m_settings && WindowPlacement::isFrameVisible(pos(), size(), availableAreas()))
         m_settings->setValue(frameName, pos());
 }
 

@@ -7,13 +7,16 @@
 #include <memory>
 #include <optional>
 
+class QScreen;
 class QSettings;
 class X11Compositor;
 
 // The borderless widget window: 400 × 640, translucent, without title bar or taskbar entry,
 // dragged by its background, kept on all desktops. Pinned, it stays above other windows;
 // unpinned, it stays below them, just above the desktop. Its position is saved under
-// "ScorelarkWindow" whenever it comes to rest on the screens.
+// "ScorelarkWindow" whenever it comes to rest on the screens; screens that change under it so that
+// too little of it shows put it back top-right, as on a first start. It refuses the window
+// manager's close (Alt+F4): the tray menu hides and shows it.
 //
 // Translucency needs a compositing manager on X11. While none runs, the window is cut to the
 // rounded rectangle of its content (setCornerRadius), so the corners show what lies beneath
@@ -57,6 +60,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -67,6 +71,8 @@ private:
     void writeStatesBeforeMap();
     void savePosition();
     bool positionIsKnown() const;
+    void watchScreen(QScreen* screen);
+    void keepOnScreens();
     void updateShape();
 
     bool m_pinned;
@@ -74,12 +80,13 @@ private:
     std::shared_ptr<QSettings> m_settings;
     QWidget* m_content = nullptr;
     QTimer m_saveTimer;
+    QTimer m_screenCheck;
     bool m_painted = false;
     double m_cornerRadius = 0;
     // Set on X11 only.
     X11Compositor* m_compositor = nullptr;
-    // The outline last given to the native window: whether cut, and at which size and radius
-    // in device pixels.
+    // The outline last given to the current native window: whether cut, and at which size and
+    // radius in device pixels.
     struct Shape {
         bool cut;
         QSize size;

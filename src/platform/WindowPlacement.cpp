@@ -1,22 +1,23 @@
 #include "WindowPlacement.h"
 
+#include <algorithm>
+
 namespace WindowPlacement {
 
-bool isFrameVisible(const QRect& frame, const QList<QRect>& availableAreas)
+bool isFrameVisible(const QPoint& topLeft, const QSize& size, const QList<QRect>& availableAreas)
 {
+    // In 64 bits: the far edges of a frame near the int limits lie beyond them.
+    const qint64 left = topLeft.x();
+    const qint64 top = topLeft.y();
+    const qint64 right = left + size.width();
+    const qint64 bottom = top + size.height();
     for (const QRect& area : availableAreas) {
-        const QRect overlap = area.intersected(frame);
-        if (overlap.width() > visibleOverlap && overlap.height() > visibleOverlap)
+        const qint64 width =
+            std::min(right, qint64(area.x()) + area.width()) - std::max(left, qint64(area.x()));
+        const qint64 height =
+            std::min(bottom, qint64(area.y()) + area.height()) - std::max(top, qint64(area.y()));
+        if (width > visibleOverlap && height > visibleOverlap)
             return true;
-    }
-    return false;
-}
-
-bool isSavable(const QRect& frame, const QList<QRect>& availableAreas)
-{
-    for (const QRect& area : availableAreas) {
-        if (area.contains(frame.topLeft()))
-            return isFrameVisible(frame, availableAreas);
     }
     return false;
 }
@@ -32,7 +33,7 @@ std::optional<QPoint> startPosition(const std::optional<QPoint>& saved, const QS
                                     const QList<QRect>& availableAreas,
                                     const std::optional<QRect>& primaryArea)
 {
-    if (saved && isFrameVisible(QRect(*saved, size), availableAreas))
+    if (saved && isFrameVisible(*saved, size, availableAreas))
         return saved;
     if (primaryArea)
         return topRightOrigin(*primaryArea, size);

@@ -15,13 +15,9 @@ inline constexpr int cornerInset = 24;
 // A frame is visible when it overlaps one available area by more than this in both directions.
 inline constexpr int visibleOverlap = 80;
 
-// True as soon as one area overlaps the frame by more than 80 in width and in height.
-bool isFrameVisible(const QRect& frame, const QList<QRect>& availableAreas);
-
-// Whether a frame's place may be kept for the next start: its top-left corner lies on one
-// available area, and the frame is visible there as above, so a restart puts it back unchanged.
-// A frame pushed past an area's top or left edge, or wholly off the screens, is not kept.
-bool isSavable(const QRect& frame, const QList<QRect>& availableAreas);
+// True as soon as one area overlaps the frame of this size at this top-left corner by more than
+// 80 in width and in height. Any corner an int holds is safe: a saved place comes from a file.
+bool isFrameVisible(const QPoint& topLeft, const QSize& size, const QList<QRect>& availableAreas);
 
 // The top-left corner that puts a window of this size 24 inside the top-right corner of the area.
 QPoint topRightOrigin(const QRect& availableArea, const QSize& size);

@@ -1,6 +1,7 @@
 #pragma once
 // The real program on a real X server: Xvfb with openbox as the window manager, driven through
 // xdotool as a user would, and checked with xprop, xwininfo and the tests' own X connection.
+#include "XClient.h"
 #include "fake-espn/FakeEspnServer.h"
 #include "support/Wait.h"
 
@@ -64,7 +65,9 @@ public:
         const QString geometry = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
         m_xvfb.start(tool("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                      QStringLiteral("0"), geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      // Not reset when the last client goes: the window manager may connect just then.
+                      QStringLiteral("-noreset")});
         if (!poll([this] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }) ||
             !m_xvfb.canReadLine()) {
             error = QStringLiteral("Xvfb did not start: ") +
@@ -83,6 +86,13 @@ public:
                 return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             })) {
             error = QStringLiteral("openbox did not start on ") + display;
+            return false;
+        }
+        // Requests that come while openbox starts can wait for a later event to wake it: a window
+        // mapped then may never be managed. Asked until it answers, it has left its start.
+        XClient client(display);
+        if (!client.isConnected() || !poll([&client] { return client.windowManagerAnswers(); })) {
+            error = QStringLiteral("openbox on ") + display + QStringLiteral(" does not answer");
             return false;
         }
         return true;

@@ -1,5 +1,7 @@
-// The real program on a real X server: window levels, placement and the process's lifecycle.
+// The real program on a real X server: window levels, placement (also when the screen shrinks) and
+// the process's lifecycle.
 #include "ShellOnX11.h"
+#include "XClient.h"
 
 namespace {
 
@@ -94,6 +96,67 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
     EXPECT_TRUE(x.states(second->id).contains("_NET_WM_STATE_ABOVE"));
     ASSERT_EQ(chooseFromMenu(*second, {"Up", "Return"}), "");
     EXPECT_TRUE(poll([&] { return restarted.state() == QProcess::NotRunning; }));
+}
+
+TEST_F(ShellOnX11, PlaceIsSavedWhateverFrameTheWindowManagerReports)
+{
+    QProcess app;
+    launch(app);
+    const std::optional<Window> widget = this->widget();
+    ASSERT_TRUE(widget) << "no window mapped";
+    ASSERT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(widget->position); }));
+
+    // Openbox's frame is 1 x 1 for a moment while it takes a window in; the frame extents below
+    // (-399 right, -639 below) report that frame for as long as the test needs. The place is
+    // judged on the window itself.
+    x.run("xprop", {"-id", widget->id, "-f", "_NET_FRAME_EXTENTS", "32c", "-set", "_NET_FRAME_EXTENTS",
+                    "0,4294966897,0,4294966657"});
+    const QPoint moved(300, 100);
+    x.xdotool({"windowmove", widget->id, QString::number(moved.x()), QString::number(moved.y())});
+    ASSERT_TRUE(poll([&] { return x.position(widget->id) == moved; }));
+    EXPECT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(moved); }));
+
+    Window there = *widget;
+    there.position = moved;
+    ASSERT_EQ(chooseFromMenu(there, {"Up", "Return"}), "");
+    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+}
+
+// Starts on a screen of 1600 x 1000 that then shrinks.
+class ShrinkingScreenOnX11 : public ShellOnX11 {
+protected:
+    void SetUp() override
+    {
+        screenSize = QSize(1600, 1000);
+        ShellOnX11::SetUp();
+    }
+};
+
+TEST_F(ShrinkingScreenOnX11, WidgetLeftOffTheScreenComesBackTopRight)
+{
+    XClient xclient(x.display);
+    ASSERT_TRUE(xclient.isConnected());
+    QProcess app;
+    launch(app);
+    const std::optional<Window> widget = this->widget();
+    ASSERT_TRUE(widget) << "no window mapped";
+    ASSERT_EQ(widget->position, QPoint(1600 - 424, 24));
+    ASSERT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(widget->position); }));
+
+    // Set to 1024 x 768, the screen keeps at most a strip of the widget: it goes where a start on
+    // this screen puts it, and that place is kept.
+    ASSERT_TRUE(xclient.shrinkScreen(QSize(1024, 768)));
+    const QPoint topRight(1024 - 424, 24);
+    QPoint at;
+    EXPECT_TRUE(poll([&] { return (at = x.position(widget->id)) == topRight; }))
+        << "at " << at.x() << "," << at.y();
+    EXPECT_TRUE(poll([&] { return setting("ScorelarkWindow") == QVariant(topRight); }));
+    EXPECT_TRUE(x.viewable(widget->id));
+
+    Window there = *widget;
+    there.position = topRight;
+    ASSERT_EQ(chooseFromMenu(there, {"Up", "Return"}), "");
+    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The real program on desktops without a compositing manager: corners cut to the card, and a
-// quick click on the background that moves nothing.
+// The real program on desktops without a compositing manager: corners cut to the card, on every
+// native window of the widget, a close from the window manager that changes nothing, and a quick
+// click on the background that moves nothing.
 #include "ShellOnX11.h"
 #include "XClient.h"
 
@@ -130,6 +131,77 @@ INSTANTIATE_TEST_SUITE_P(Scales, CornersOnX11, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "scale" + std::to_string(info.param);
                          });
+
+TEST_F(ShellOnX11, EveryNativeWindowOfTheWidgetIsCutAndFollowsTheCompositor)
+{
+    XClient xclient(x.display);
+    ASSERT_TRUE(xclient.isConnected());
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(WIDGET_WINDOW_PROBE));
+    // The id of the native window the probe shows next.
+    const auto nextWindow = [&probe] {
+        QString id;
+        poll([&] {
+            if (probe.canReadLine())
+                id = QString::fromLatin1(probe.readLine()).trimmed();
+            return !id.isEmpty() || probe.state() == QProcess::NotRunning;
+        });
+        return id;
+    };
+    const QString first = nextWindow();
+    ASSERT_FALSE(first.isEmpty()) << "the probe showed no window";
+    ASSERT_TRUE(poll([&] { return x.viewable(first) && xclient.isShaped(first); }));
+
+    // A new native window, as one on a screen of another kind, comes with the same outline.
+    probe.write("again\n");
+    const QString second = nextWindow();
+    ASSERT_FALSE(second.isEmpty()) << "no new window";
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(poll([&] { return x.viewable(second) && xclient.isShaped(second); })) << "not cut";
+
+    // Its cut follows a compositor coming and going, as the first one's did.
+    QProcess compositor;
+    compositor.setProcessEnvironment(x.environment);
+    compositor.start(tool("xcompmgr"));
+    ASSERT_TRUE(poll([&] { return xclient.compositorRunning(); })) << "xcompmgr did not start";
+    EXPECT_TRUE(poll([&] { return !xclient.isShaped(second); })) << "the cut stayed";
+    compositor.kill();
+    compositor.waitForFinished(5000);
+    EXPECT_TRUE(poll([&] { return xclient.isShaped(second); })) << "the cut did not come back";
+
+    probe.closeWriteChannel();
+    EXPECT_TRUE(poll([&] { return probe.state() == QProcess::NotRunning; }));
+}
+
+TEST_F(ShellOnX11, CloseFromTheWindowManagerIsRefused)
+{
+    XClient xclient(x.display);
+    ASSERT_TRUE(xclient.isConnected());
+    QProcess app;
+    launch(app);
+    const std::optional<Window> widget = this->widget();
+    ASSERT_TRUE(widget) << "no window mapped";
+    ASSERT_TRUE(poll([&] { return xclient.isShaped(widget->id); }));
+
+    // Closed as a pager closes windows (Alt+F4 reaches the program the same way). Openbox takes
+    // requests in order, so once the state asked next shows, the close has gone to the program.
+    xclient.requestClose(widget->id);
+    xclient.requestState(widget->id, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    ASSERT_TRUE(poll([&] {
+        return !x.viewable(widget->id) || x.states(widget->id).contains("_NET_WM_STATE_DEMANDS_ATTENTION");
+    }));
+    // The program takes its events in order too: the menu of a later click comes after the close.
+    ASSERT_EQ(chooseFromMenu(*widget, {"Escape"}), "");
+    EXPECT_TRUE(x.viewable(widget->id));
+    EXPECT_TRUE(xclient.isShaped(widget->id));
+    EXPECT_EQ(x.position(widget->id), widget->position);
+
+    ASSERT_EQ(chooseFromMenu(*widget, {"Up", "Return"}), "");
+    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(app.exitCode(), 0);
+}
 
 TEST_F(ShellOnX11, QuickClickOnTheBackgroundMovesNothing)
 {

@@ -1,15 +1,22 @@
 #pragma once
 // The tests' own connection to an X server: what the screen shows, a desktop of a known colour
-// beneath every window, window outlines and the compositing manager's selection.
+// beneath every window, window outlines, the compositing manager's selection, and requests to
+// the window manager as a pager makes them.
 #include <QByteArray>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QtGui/qrgb.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <sys/uio.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace ShellOnX11Testing {
 
@@ -106,7 +113,136 @@ public:
         return reply && reply->owner != XCB_WINDOW_NONE;
     }
 
+    // Whether the window manager answers requests: asks it, again on each call, for the frame it
+    // would give a window of ours that is never shown, until the answer is there.
+    bool windowManagerAnswers()
+    {
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        if (m_asking == XCB_WINDOW_NONE) {
+            m_asking = xcb_generate_id(m_c);
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_asking, m_screen->root, -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        }
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, m_asking, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (reply && reply->value_len == 4)
+            return true;
+        sendToWindowManager(QString::number(m_asking), "_NET_REQUEST_FRAME_EXTENTS", {});
+        return false;
+    }
+
+    // Asks the window manager to close the window, as a pager or taskbar does.
+    void requestClose(const QString& windowId) { sendToWindowManager(windowId, "_NET_CLOSE_WINDOW", {0, 2}); }
+
+    // Asks the window manager to add a state to the window, as a pager does.
+    void requestState(const QString& windowId, const QByteArray& state)
+    {
+        sendToWindowManager(windowId, "_NET_WM_STATE", {1, atom(state), 0, 2});
+    }
+
+    // Sets the screen to a smaller size, as a display switched to a smaller mode does: a new mode
+    // on the screen's one output, then the screen's size. Through RandR by hand (the tests have
+    // its protocol but not its headers); no larger than the size the server started with.
+    bool shrinkScreen(const QSize& size)
+    {
+        // The version first: the server answers a client by the version it asked for.
+        if (!randr(0, pack<uint32_t>({1, 5}), true))
+            return false;
+        // GetScreenResourcesCurrent: the output, its CRTC and the configuration's time stamp.
+        const std::optional<QByteArray> resources = randr(25, pack<uint32_t>({m_screen->root}), true);
+        if (!resources || resources->size() < 32 || value<uint16_t>(*resources, 16) < 1 ||
+            value<uint16_t>(*resources, 18) < 1)
+            return false;
+        const uint32_t configTime = value<uint32_t>(*resources, 12);
+        const uint16_t crtcs = value<uint16_t>(*resources, 16);
+        const uint32_t crtc = value<uint32_t>(*resources, 32);
+        const uint32_t output = value<uint32_t>(*resources, 32 + 4 * crtcs);
+
+        // CreateMode: a mode info of 32 bytes, then its name.
+        const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        const auto w = static_cast<uint16_t>(size.width());
+        const auto h = static_cast<uint16_t>(size.height());
+        QByteArray mode = pack<uint32_t>({m_screen->root, 0, uint32_t(w) | uint32_t(h) << 16, 60u * w * h});
+        mode += pack<uint16_t>({w, w, w, 0, h, h, h, static_cast<uint16_t>(name.size())});
+        mode += pack<uint32_t>({0}) + name;
+        const std::optional<QByteArray> created = randr(16, mode, true);
+        if (!created || created->size() < 12)
+            return false;
+        const uint32_t modeId = value<uint32_t>(*created, 8);
+        // AddOutputMode, SetCrtcConfig (status 0 is success), SetScreenSize.
+        if (!randr(18, pack<uint32_t>({output, modeId}), false))
+            return false;
+        const std::optional<QByteArray> set =
+            randr(21, pack<uint32_t>({crtc, 0, configTime, 0, modeId, 1, output}), true);
+        if (!set || set->size() < 2 || (*set)[1] != 0)
+            return false;
+        const uint32_t millimetres[] = {uint32_t(size.width()) * 254 / 960,
+                                        uint32_t(size.height()) * 254 / 960};
+        return bool(randr(
+            7,
+            pack<uint32_t>({m_screen->root, uint32_t(w) | uint32_t(h) << 16, millimetres[0], millimetres[1]}),
+            false));
+    }
+
 private:
+    template <typename T> static QByteArray pack(std::initializer_list<T> values)
+    {
+        return QByteArray(reinterpret_cast<const char*>(values.begin()),
+                          qsizetype(values.size() * sizeof(T)));
+    }
+
+    template <typename T> static T value(const QByteArray& bytes, qsizetype at)
+    {
+        T v{};
+        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        return v;
+    }
+
+    // One RandR request of this minor opcode and body; its reply (empty without one), or nullopt
+    // on an error.
+    std::optional<QByteArray> randr(uint8_t opcode, QByteArray body, bool hasReply)
+    {
+        static xcb_extension_t extension{"RANDR", 0};
+        QByteArray request(4, '\0');
+        request += body;
+        request.append((4 - request.size() % 4) % 4, '\0');
+        // xcb uses the two entries before the request's.
+        iovec parts[3]{};
+        parts[2] = {request.data(), size_t(request.size())};
+        const xcb_protocol_request_t protocol{1, &extension, opcode, uint8_t(hasReply ? 0 : 1)};
+        const unsigned int sequence = xcb_send_request(m_c, XCB_REQUEST_CHECKED, parts + 2, &protocol);
+        if (sequence == 0)
+            return std::nullopt;
+        if (!hasReply) {
+            const Reply<xcb_generic_error_t> error(xcb_request_check(m_c, xcb_void_cookie_t{sequence}));
+            return error ? std::nullopt : std::optional<QByteArray>(QByteArray());
+        }
+        xcb_generic_error_t* error = nullptr;
+        const Reply<uint8_t> reply(static_cast<uint8_t*>(xcb_wait_for_reply(m_c, sequence, &error)));
+        const Reply<xcb_generic_error_t> freed(error);
+        if (!reply)
+            return std::nullopt;
+        // 32 bytes, then as many more words as the reply's length says.
+        uint32_t words = 0;
+        std::memcpy(&words, reply.get() + 4, sizeof words);
+        return QByteArray(reinterpret_cast<const char*>(reply.get()), qsizetype(32 + 4 * words));
+    }
+
+    void sendToWindowManager(const QString& windowId, const QByteArray& type,
+                             std::initializer_list<uint32_t> data)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(windowId.toUInt(nullptr, 0));
+        event.type = atom(type);
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_send_event(m_c, 0, m_screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(m_c);
+    }
+
     struct FreeReply {
         void operator()(void* reply) const { std::free(reply); }
     };
@@ -123,6 +259,7 @@ private:
     int m_screenNumber = 0;
     xcb_screen_t* m_screen = nullptr;
     xcb_window_t m_desktop = XCB_WINDOW_NONE;
+    xcb_window_t m_asking = XCB_WINDOW_NONE;
 };
 
 } // namespace ShellOnX11Testing

@@ -1,13 +1,19 @@
-// The widget window offscreen: where a drag begins, and which places are kept for the next start.
+// The widget window offscreen: where a drag begins, which places are kept for the next start,
+// where a change of the screens leaves it, and which closes it takes.
 // The offscreen platform has no window manager, so the window follows the pointer itself.
 #include "platform/WidgetWindow.h"
+#include "support/Wait.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -77,7 +83,7 @@ TEST_F(WidgetWindowTest, DragStartsOnlyOnceThePointerTravelsWithTheButtonHeld)
     EXPECT_EQ(saved(), QVariant(start + QPoint(-20, 10)));
 }
 
-TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
+TEST_F(WidgetWindowTest, PlacesAreKeptWhenMoreThan80By80OfTheWindowShows)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint good = area.topLeft() + QPoint(40, 60);
@@ -88,8 +94,14 @@ TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
     };
     const Place places[] = {
         {"hanging below the bottom edge", area.topLeft() + QPoint(100, area.height() - 200), true},
-        {"past the top edge", area.topLeft() + QPoint(100, -300), false},
-        {"past the left edge", area.topLeft() + QPoint(-200, 50), false},
+        {"past the top edge", area.topLeft() + QPoint(100, -300), true},
+        {"past the left edge", area.topLeft() + QPoint(-200, 50), true},
+        {"49 past the left edge", area.topLeft() + QPoint(-49, 50), true},
+        {"past the top-left corner", area.topLeft() + QPoint(-300, -500), true},
+        {"81 wide past the left edge", area.topLeft() + QPoint(-319, 50), true},
+        {"80 wide past the left edge", area.topLeft() + QPoint(-320, 50), false},
+        {"81 high past the top edge", area.topLeft() + QPoint(100, -559), true},
+        {"80 high past the top edge", area.topLeft() + QPoint(100, -560), false},
         {"a sliver at the right edge", area.topLeft() + QPoint(area.width() - 50, 50), false},
         {"off every screen", QPoint(5000, 5000), false},
     };
@@ -106,6 +118,78 @@ TEST_F(WidgetWindowTest, PlacesOffTheScreensAreNotKept)
             window.move(place.position);
         }
         EXPECT_EQ(saved(), QVariant(place.kept ? place.position : good)) << place.name;
+        // What is kept is where the next start puts the window.
+        WidgetWindow next(false, settings());
+        next.restorePosition();
+        EXPECT_EQ(next.pos(), place.kept ? place.position : good) << place.name;
+    }
+}
+
+TEST_F(WidgetWindowTest, AScreenChangeMovesOnlyAWindowLeftOutOfSight)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QPoint topRight(area.x() + area.width() - 424, area.y() + 24);
+    const struct {
+        const char* name;
+        QPoint position;
+        QPoint expected;
+    } places[] = {
+        {"still showing", area.topLeft() + QPoint(-200, 50), area.topLeft() + QPoint(-200, 50)},
+        {"80 wide showing", area.topLeft() + QPoint(-320, 50), topRight},
+        {"off every screen", QPoint(5000, 5000), topRight},
+    };
+    for (const auto& place : places) {
+        WidgetWindow window(false, settings());
+        window.move(place.position);
+        window.show();
+        // The offscreen screens never change; their signal stands in for a change that left
+        // the screens as they are.
+        emit screen->availableGeometryChanged(area);
+        settle();
+        EXPECT_EQ(window.pos(), place.expected) << place.name;
+    }
+}
+
+TEST_F(WidgetWindowTest, TheWindowManagersCloseIsRefusedAndTheProgramsIsNot)
+{
+    WidgetWindow window(false, settings());
+    window.show();
+    // A window manager's close reaches the native window as a spontaneous event, as Alt+F4 does.
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(window.windowHandle(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.windowHandle()->handle(), nullptr);
+    // The program's own closes go through, as Qt's when it quits.
+    EXPECT_TRUE(window.windowHandle()->close());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WidgetWindowTest, SavedPlacesAtTheLimitsOfIntOpenTopRight)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint topRight(area.x() + area.width() - 424, area.y() + 24);
+    const struct {
+        const char* text;
+        QPoint expected;
+    } places[] = {
+        {"@Point(2147483647 2147483647)", topRight},
+        {"@Point(-2147483648 -2147483648)", topRight},
+        {"@Point(2147483647 -2147483648)", topRight},
+        {"@Point(-2147483648 2147483647)", topRight},
+        // A place on the screen is kept.
+        {"@Point(40 60)", QPoint(40, 60)},
+    };
+    for (const auto& place : places) {
+        QFile file(dir.filePath(QStringLiteral("window.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[General]\nScorelarkWindow=") + place.text + "\n");
+        file.close();
+        WidgetWindow window(false, settings());
+        window.restorePosition();
+        EXPECT_EQ(window.pos(), place.expected) << place.text;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/WindowPlacement.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -33,27 +34,8 @@ TEST(WindowPlacement, FrameCountsAsVisibleOnlyWithMoreThan80InBothDirections)
         {"80 on each of two screens", QRect(1840, 100, 160, 640), {screen, second}, false},
     };
     for (const VisibleCase& c : cases)
-        EXPECT_EQ(WindowPlacement::isFrameVisible(c.frame, c.areas), c.visible) << c.name;
-}
-
-TEST(WindowPlacement, OnlyPlacesWithTheirCornerOnAScreenAreKept)
-{
-    const QRect screen(0, 0, 1280, 800);
-    const QRect second(1280, 0, 1280, 1024);
-    const VisibleCase cases[] = {
-        {"inside", QRect(300, 100, 400, 640), {screen}, true},
-        {"hanging below the bottom", QRect(300, 700, 400, 640), {screen}, true},
-        {"hanging past the right onto nothing", QRect(1100, 100, 400, 640), {screen}, true},
-        {"across two screens", QRect(1100, 100, 400, 640), {screen, second}, true},
-        // Once seen after a runaway drag.
-        {"past the top", QRect(984, -492, 400, 640), {screen}, false},
-        {"past the left", QRect(-100, 100, 400, 640), {screen}, false},
-        {"corner on the screen, 80 of it showing", QRect(1200, 100, 400, 640), {screen}, false},
-        {"off every screen", QRect(5000, 100, 400, 640), {screen, second}, false},
-        {"no screen", QRect(300, 100, 400, 640), {}, false},
-    };
-    for (const VisibleCase& c : cases)
-        EXPECT_EQ(WindowPlacement::isSavable(c.frame, c.areas), c.visible) << c.name;
+        EXPECT_EQ(WindowPlacement::isFrameVisible(c.frame.topLeft(), c.frame.size(), c.areas), c.visible)
+            << c.name;
 }
 
 TEST(WindowPlacement, TopRightIs24InsideTheAvailableArea)
@@ -79,6 +61,57 @@ TEST(WindowPlacement, StartPositionKeepsAVisibleSavedPlaceElsePlacesTopRight)
     // Without a primary screen the first one serves; without any screen nothing moves.
     EXPECT_EQ(WindowPlacement::startPosition(std::nullopt, widget, {second}, std::nullopt), QPoint(-424, 24));
     EXPECT_EQ(WindowPlacement::startPosition(QPoint(300, 200), widget, {}, std::nullopt), std::nullopt);
+}
+
+TEST(WindowPlacement, SavedPlacesAtTheLimitsOfIntFallBackUnlessTheRuleAcceptsThem)
+{
+    constexpr int max = std::numeric_limits<int>::max();
+    constexpr int min = std::numeric_limits<int>::min();
+    const QRect primary(0, 0, 1920, 1080);
+    const QPoint topRight(1496, 24);
+    // Areas at the far ends of the coordinates, to put the 80-point rule right at the limits.
+    const QRect nearMax(QPoint(max - 999, max - 999), QPoint(max, max));
+    const QRect nearMin(min, min, 1000, 1000);
+    struct Case {
+        const char* name;
+        QPoint saved;
+        QList<QRect> areas;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"INT_MAX, INT_MAX", QPoint(max, max), {primary}, topRight},
+        {"INT_MIN, INT_MIN", QPoint(min, min), {primary}, topRight},
+        {"INT_MAX, INT_MIN", QPoint(max, min), {primary}, topRight},
+        {"INT_MIN, INT_MAX", QPoint(min, max), {primary}, topRight},
+        {"INT_MAX across, inside down", QPoint(max, 100), {primary}, topRight},
+        {"inside across, INT_MAX down", QPoint(100, max), {primary}, topRight},
+        {"INT_MIN across, inside down", QPoint(min, 100), {primary}, topRight},
+        {"inside across, INT_MIN down", QPoint(100, min), {primary}, topRight},
+        {"far edge one past INT_MAX", QPoint(max - 399, 100), {primary}, topRight},
+        {"far edges one past INT_MAX", QPoint(max - 399, max - 639), {primary}, topRight},
+        {"81 by 81 on an area ending at INT_MAX",
+         QPoint(max - 80, max - 80),
+         {primary, nearMax},
+         QPoint(max - 80, max - 80)},
+        {"80 wide on an area ending at INT_MAX", QPoint(max - 79, max - 80), {primary, nearMax}, topRight},
+        {"80 high on an area ending at INT_MAX", QPoint(max - 80, max - 79), {primary, nearMax}, topRight},
+        {"INT_MAX on an area ending at INT_MAX", QPoint(max, max), {primary, nearMax}, topRight},
+        {"INT_MIN on an area starting at INT_MIN", QPoint(min, min), {primary, nearMin}, QPoint(min, min)},
+        {"81 by 81 on an area starting at INT_MIN",
+         QPoint(min + 919, min + 919),
+         {primary, nearMin},
+         QPoint(min + 919, min + 919)},
+        {"80 wide on an area starting at INT_MIN",
+         QPoint(min + 920, min + 919),
+         {primary, nearMin},
+         topRight},
+        {"80 high on an area starting at INT_MIN",
+         QPoint(min + 919, min + 920),
+         {primary, nearMin},
+         topRight},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlacement::startPosition(c.saved, widget, c.areas, primary), c.expected) << c.name;
 }
 
 } // namespace
