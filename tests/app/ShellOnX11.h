@@ -239,6 +239,17 @@ protected:
         return {};
     }
 
+    // Picks the menu's last item, quit, and waits for the program to end; empty when it did, else
+    // what went wrong.
+    std::string quit(const Window& widget, QProcess& app)
+    {
+        if (std::string failed = chooseFromMenu(widget, {"Up", "Return"}); !failed.empty())
+            return failed;
+        if (!poll([&] { return app.state() == QProcess::NotRunning; }))
+            return "the program did not end";
+        return {};
+    }
+
     QVariant setting(const QString& key)
     {
         // A copy under a new name, so nothing comes from QSettings' cache of an earlier read.

@@ -82,8 +82,7 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
     structure.waitForFinished();
 
     // The quit item ends the process.
-    ASSERT_EQ(chooseFromMenu(*first, {"Up", "Return"}), "");
-    ASSERT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(quit(*first, app), "");
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 
@@ -94,8 +93,7 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
     ASSERT_TRUE(second) << "no window after the restart";
     EXPECT_EQ(second->position, moved);
     EXPECT_TRUE(x.states(second->id).contains("_NET_WM_STATE_ABOVE"));
-    ASSERT_EQ(chooseFromMenu(*second, {"Up", "Return"}), "");
-    EXPECT_TRUE(poll([&] { return restarted.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(quit(*second, restarted), "");
 }
 
 TEST_F(ShellOnX11, PlaceIsSavedWhateverFrameTheWindowManagerReports)
@@ -118,8 +116,7 @@ TEST_F(ShellOnX11, PlaceIsSavedWhateverFrameTheWindowManagerReports)
 
     Window there = *widget;
     there.position = moved;
-    ASSERT_EQ(chooseFromMenu(there, {"Up", "Return"}), "");
-    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(quit(there, app), "");
 }
 
 // Starts on a screen of 1600 x 1000 that then shrinks.
@@ -155,8 +152,7 @@ TEST_F(ShrinkingScreenOnX11, WidgetLeftOffTheScreenComesBackTopRight)
 
     Window there = *widget;
     there.position = topRight;
-    ASSERT_EQ(chooseFromMenu(there, {"Up", "Return"}), "");
-    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(quit(there, app), "");
 }
 
 } // namespace

@@ -198,8 +198,7 @@ TEST_F(ShellOnX11, CloseFromTheWindowManagerIsRefused)
     EXPECT_TRUE(xclient.isShaped(widget->id));
     EXPECT_EQ(x.position(widget->id), widget->position);
 
-    ASSERT_EQ(chooseFromMenu(*widget, {"Up", "Return"}), "");
-    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(quit(*widget, app), "");
     EXPECT_EQ(app.exitCode(), 0);
 }
 
@@ -239,8 +238,7 @@ TEST_F(ShellOnX11, QuickClickOnTheBackgroundMovesNothing)
 
     // The pointer moving on afterwards takes nothing with it either.
     x.xdotool({"mousemove", "200", "200"});
-    ASSERT_EQ(chooseFromMenu(*widget, {"Up", "Return"}), "");
-    EXPECT_TRUE(poll([&] { return app.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(quit(*widget, app), "");
     EXPECT_EQ(setting("ScorelarkWindow"), QVariant(widget->position));
 }
 
