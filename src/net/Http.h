@@ -19,8 +19,8 @@ namespace Http {
 
 // The process's network managers, made on first use on the main thread: one for the data feeds,
 // one for images. Each manager reads its connections on a thread of its own, and Qt 6.4 can keep
-// that thread for good (it reads a response head without end one byte at a time and never looks
-// up to abort), so no image host can hold up a data feed.
+// that thread for good (it reads a response head without end one byte at a time and never gets
+// back to its event loop to take the abort), so no image host can hold up a data feed.
 QNetworkAccessManager& network();
 QNetworkAccessManager& imageNetwork();
 
