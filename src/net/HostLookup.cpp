@@ -15,7 +15,7 @@ namespace {
 // One lookup under way and the tasks waiting for it.
 struct Pending {
     bool done = false;
-    bool found = false;
+    QList<QHostAddress> addresses; // empty: not found
     std::vector<std::coroutine_handle<>> waiters;
 };
 
@@ -57,13 +57,13 @@ bool failedLately(const QString& host)
 }
 
 // Resumes the waiters in the call that ends the lookup, as a finished reply resumes its task.
-void finish(const QString& host, const std::shared_ptr<Pending>& pending, bool found)
+void finish(const QString& host, const std::shared_ptr<Pending>& pending, QList<QHostAddress> addresses)
 {
     if (pending->done)
         return;
     pending->done = true;
-    pending->found = found;
-    if (found)
+    pending->addresses = std::move(addresses);
+    if (!pending->addresses.isEmpty())
         failedAt().remove(host);
     else
         failedAt().insert(host, steadyNow());
@@ -78,7 +78,7 @@ struct Answer {
     std::shared_ptr<Pending> pending;
     bool await_ready() const noexcept { return pending->done; }
     void await_suspend(std::coroutine_handle<> waiter) { pending->waiters.push_back(waiter); }
-    bool await_resume() const noexcept { return pending->found; }
+    QList<QHostAddress> await_resume() const { return pending->addresses; }
 };
 
 // A request that goes through a proxy leaves the name to the proxy.
@@ -96,7 +96,7 @@ std::shared_ptr<Pending> lookUp(const QString& host)
     underWay().insert(host, pending);
     ++started;
     QHostInfo::lookupHost(host, QCoreApplication::instance(), [host, pending](const QHostInfo& info) {
-        finish(host, pending, info.error() == QHostInfo::NoError && !info.addresses().isEmpty());
+        finish(host, pending, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
     });
     return pending;
 }
@@ -105,16 +105,16 @@ std::shared_ptr<Pending> lookUp(const QString& host)
 
 namespace HostLookup {
 
-QCoro::Task<std::optional<FetchError>> check(QUrl url)
+QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url)
 {
     const QString host = url.host();
     if (host.isEmpty() || !QHostAddress(host).isNull() || !reachedDirectly(url))
-        co_return std::nullopt;
+        co_return QList<QHostAddress>();
     if (!failedLately(host)) {
         Answer answer{lookUp(host)};
-        const bool found = co_await answer;
-        if (found)
-            co_return std::nullopt;
+        QList<QHostAddress> found = co_await answer;
+        if (!found.isEmpty())
+            co_return found;
     }
     co_return FetchError::transport(QNetworkReply::HostNotFoundError,
                                     QStringLiteral("Host %1 not found").arg(host));
@@ -135,7 +135,7 @@ void abandonAll()
 {
     const QHash<QString, std::shared_ptr<Pending>> lookups = std::exchange(underWay(), {});
     for (auto it = lookups.begin(); it != lookups.end(); ++it)
-        finish(it.key(), it.value(), false);
+        finish(it.key(), it.value(), {});
 }
 
 } // namespace HostLookup

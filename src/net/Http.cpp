@@ -1,19 +1,25 @@
 #include "Http.h"
 
 #include "HostLookup.h"
+#include "HttpTransport.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <coroutine>
 #include <memory>
 
 namespace {
-std::function<void(const QNetworkRequest&)>& observer()
+
+std::function<void(const Http::Request&)>& requestObserver()
 {
-    static std::function<void(const QNetworkRequest&)> callback;
+    static std::function<void(const Http::Request&)> callback;
+    return callback;
+}
+
+std::function<void()>& answerObserver()
+{
+    static std::function<void()> callback;
     return callback;
 }
 
@@ -23,77 +29,158 @@ std::optional<std::chrono::milliseconds>& timeoutOverride()
     return timeout;
 }
 
-// Why we ended a request ourselves.
-enum class Stop { none, deadline, tooLarge };
-
-// The data feeds' manager and the images' one.
-QPointer<QNetworkAccessManager>& manager()
+QByteArray& certificateOverride()
 {
-    static QPointer<QNetworkAccessManager> instance;
-    return instance;
+    static QByteArray pem;
+    return pem;
 }
 
-QPointer<QNetworkAccessManager>& imageManager()
+// The process's transport; the first use arranges for its end with the application.
+HttpTransport* transport()
 {
-    static QPointer<QNetworkAccessManager> instance;
-    return instance;
+    static bool arranged = false;
+    if (!arranged) {
+        arranged = true;
+        qAddPostRoutine(&Http::close);
+    }
+    return HttpTransport::shared();
 }
 
-// Set once the application is going away: no request is sent any more.
-bool closing = false;
-
-// Runs first thing in the application's destructor. A reply deleted with the manager never
-// finishes, so every task waiting for one would stay suspended for good; ended here, each
-// request reports a transport error and its waiting tasks run to their end.
-void closeNetwork()
+bool isSent(const QUrl& url)
 {
-    closing = true;
-    HostLookup::abandonAll();
-    for (const QPointer<QNetworkAccessManager>& each : {manager(), imageManager()}) {
-        if (!each)
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// The proxy Qt's proxy factory chooses for this address (the environment and the desktop's
+// settings), in curl's terms; nothing when the request goes straight to the host.
+void chooseProxy(const QUrl& url, TransferSpec& spec)
+{
+    for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+        QString scheme;
+        switch (proxy.type()) {
+        case QNetworkProxy::NoProxy:
+        case QNetworkProxy::DefaultProxy:
+            return;
+        case QNetworkProxy::HttpProxy:
+            scheme = QStringLiteral("http");
+            break;
+        case QNetworkProxy::HttpCachingProxy:
+            if (url.scheme() != QLatin1String("http"))
+                continue;
+            scheme = QStringLiteral("http");
+            break;
+        case QNetworkProxy::Socks5Proxy:
+            // The proxy looks the name up, as Qt's own SOCKS client has it do.
+            scheme = QStringLiteral("socks5h");
+            break;
+        default:
             continue;
-        // Guarded first: what an ended request starts may delete another reply.
-        QList<QPointer<QNetworkReply>> replies;
-        for (QNetworkReply* reply : each->findChildren<QNetworkReply*>())
-            replies.append(reply);
-        for (const QPointer<QNetworkReply>& reply : std::as_const(replies)) {
-            if (reply && !reply->isFinished())
-                reply->abort();
         }
-        // Kept-alive connections are otherwise freed by timers of Qt's network thread, which
-        // stops before they fire.
-        if (each)
-            each->clearConnectionCache();
+        QUrl address;
+        address.setScheme(scheme);
+        address.setHost(proxy.hostName());
+        address.setPort(proxy.port());
+        spec.proxy = address.toEncoded();
+        spec.proxyUser = proxy.user().toUtf8();
+        spec.proxyPassword = proxy.password().toUtf8();
+        return;
     }
 }
 
-// Parented to the application so it goes away before Qt does.
-QNetworkAccessManager& made(QPointer<QNetworkAccessManager>& manager)
+// data:[<media type>][;base64],<data>: answered from the address itself, as a response that is
+// not HTTP (no status test).
+Result<QByteArray> dataBody(const QUrl& url, qint64 maxBytes)
 {
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        qAddPostRoutine(&closeNetwork);
+    const QByteArray whole = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveFragment);
+    const qsizetype comma = whole.indexOf(',');
+    if (comma < 0)
+        return FetchError::transport(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid data address"));
+    const QByteArray meta = whole.left(comma).toLower();
+    QByteArray body = QByteArray::fromPercentEncoding(whole.mid(comma + 1));
+    if (meta.endsWith(";base64")) {
+        QByteArray::FromBase64Result decoded =
+            QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return FetchError::transport(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid data address"));
+        body = std::move(*decoded);
     }
-    return *manager;
+    if (body.size() > maxBytes)
+        return FetchError::tooLarge();
+    return body;
 }
+
+// "host:port:address,..." for curl, so it connects to what the lookup found without asking again.
+QByteArray resolveEntry(const QUrl& url, const QList<QHostAddress>& addresses)
+{
+    QByteArray list;
+    for (const QHostAddress& address : addresses) {
+        if (!address.scopeId().isEmpty())
+            continue;
+        if (!list.isEmpty())
+            list += ',';
+        const QByteArray text = address.toString().toLatin1();
+        list += address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + text + ']' : text;
+    }
+    if (list.isEmpty())
+        return {};
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return url.host(QUrl::FullyEncoded).toLatin1() + ':' + QByteArray::number(port) + ':' + list;
+}
+
+// Looks the host up, then hands the request to the transport. Nobody awaits it, so it owns its
+// arguments (coroutine rule 2, Concurrency.h).
+QCoro::Task<> launchAfterLookup(quint64 id, QUrl url, TransferSpec spec)
+{
+    const Result<QList<QHostAddress>> found = co_await HostLookup::check(url);
+    HttpTransport* const carrier = HttpTransport::shared();
+    if (!carrier)
+        co_return;
+    if (!found.ok()) {
+        carrier->fail(id, found.error());
+        co_return;
+    }
+    spec.resolve = resolveEntry(url, found.value());
+    carrier->launch(id, std::move(spec));
+}
+
+// One request of get() and the task waiting for it.
+struct Waiting {
+    std::optional<Result<QByteArray>> result;
+    std::coroutine_handle<> waiter;
+};
+
+struct Answer {
+    std::shared_ptr<Waiting> waiting;
+    bool await_ready() const noexcept { return waiting->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { waiting->waiter = waiter; }
+    void await_resume() const noexcept {}
+};
+
 } // namespace
 
 namespace Http {
-
-QNetworkAccessManager& network()
-{
-    return made(manager());
-}
-
-QNetworkAccessManager& imageNetwork()
-{
-    return made(imageManager());
-}
 
 QByteArray userAgent()
 {
     return QByteArrayLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
                              "(KHTML, like Gecko) Version/18.0 Safari/605.1.15");
+}
+
+QList<QByteArray> Request::rawHeaderList() const
+{
+    QList<QByteArray> names;
+    for (const auto& [name, value] : m_headers)
+        names.append(name);
+    return names;
+}
+
+QByteArray Request::rawHeader(const QByteArray& name) const
+{
+    for (const auto& [own, value] : m_headers) {
+        if (own.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
 }
 
 QUrl strictUrl(const QString& text)
@@ -104,14 +191,26 @@ QUrl strictUrl(const QString& text)
     return url;
 }
 
-void setRequestObserver(std::function<void(const QNetworkRequest&)> callback)
+void setRequestObserver(std::function<void(const Request&)> callback)
 {
-    observer() = std::move(callback);
+    requestObserver() = std::move(callback);
+}
+
+void setAnswerObserver(std::function<void()> callback)
+{
+    answerObserver() = std::move(callback);
 }
 
 bool isClosing()
 {
-    return closing;
+    return HttpTransport::isClosed();
+}
+
+void close()
+{
+    HttpTransport::closeShared();
+    // Lookups under way end too, so no task waits for an answer the event loop will never bring.
+    HostLookup::abandonAll();
 }
 
 std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own)
@@ -124,68 +223,73 @@ void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
     timeoutOverride() = timeout;
 }
 
+void setCertificateOverride(const QByteArray& pem)
+{
+    certificateOverride() = pem;
+}
+
+quint64 send(const Request& request, std::function<void(Result<QByteArray>)> done)
+{
+    HttpTransport* const carrier = transport();
+    if (!carrier)
+        return 0;
+    TransferSpec spec;
+    spec.url = request.url().toEncoded();
+    for (const auto& [name, value] : request.headers())
+        spec.headerLines.append(name + ": " + value);
+    spec.idle = request.idleTimeout();
+    spec.deadline = deadline(spec.idle);
+    spec.maxBytes = request.maxBytes();
+    chooseProxy(request.url(), spec);
+    spec.trustedCertificates = certificateOverride();
+    const quint64 id = carrier->reserve(std::move(done));
+    launchAfterLookup(id, request.url(), std::move(spec));
+    return id;
+}
+
+void cancel(quint64 handle)
+{
+    if (HttpTransport* transport = HttpTransport::shared())
+        transport->cancel(handle);
+}
+
 QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
 {
     if (!url.isValid() || url.isEmpty())
         co_return FetchError::badURL();
-    if (closing || options.cancel.isCancelled())
+    if (isClosing() || options.cancel.isCancelled())
         co_return FetchError::cancelled();
-    std::optional<FetchError> unresolved = co_await HostLookup::check(url);
-    if (closing || options.cancel.isCancelled())
-        co_return FetchError::cancelled();
-    if (unresolved)
-        co_return *std::move(unresolved);
 
-    const std::chrono::milliseconds idle = idleTimeout(options.timeout);
-    const qint64 maxBytes = options.maxBytes;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(idle.count()));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    Request request(url, idleTimeout(options.timeout), options.maxBytes);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", "application/json");
     if (options.acceptLanguage)
         request.setRawHeader("Accept-Language", kAcceptLanguage);
-    if (observer())
-        observer()(request);
+    if (requestObserver())
+        requestObserver()(request);
+    if (url.scheme() == QLatin1String("data"))
+        co_return dataBody(url, options.maxBytes);
+    if (!isSent(url))
+        co_return FetchError::transport(QNetworkReply::ProtocolUnknownError,
+                                        QStringLiteral("Protocol \"%1\" is not sent").arg(url.scheme()));
 
-    QNetworkReply* reply = network().get(request);
-    // Both watchers live as long as the reply; what they saw outlives neither.
-    auto stop = std::make_shared<Stop>(Stop::none);
-    QTimer::singleShot(deadline(idle), reply, [reply, stop] {
-        if (reply->isFinished())
-            return;
-        *stop = Stop::deadline;
-        reply->abort();
+    auto waiting = std::make_shared<Waiting>();
+    const quint64 handle = send(request, [waiting](Result<QByteArray> result) {
+        waiting->result = std::move(result);
+        if (const std::coroutine_handle<> waiter = std::exchange(waiting->waiter, {}))
+            waiter.resume();
     });
-    // The announced length or the bytes so far: an answer past the cap is dropped before it
-    // fills memory.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, stop, maxBytes](qint64 received, qint64 total) {
-                         if ((received > maxBytes || total > maxBytes) && !reply->isFinished()) {
-                             *stop = Stop::tooLarge;
-                             reply->abort();
-                         }
-                     });
+    if (handle == 0)
+        co_return FetchError::cancelled();
     // A cancelled request ends at once and leaves nothing behind.
-    const CancelToken cancel = options.cancel;
-    const int cancelID = cancel.onCancel([reply] { reply->abort(); });
-    co_await reply;
-    cancel.remove(cancelID);
-    reply->deleteLater();
-
-    // Qt reports 404 as an error and 304 as success; the status decides first.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !statusPasses(status.toInt()))
-        co_return FetchError::http(status.toInt());
-    if (*stop == Stop::deadline)
-        co_return FetchError::timedOut();
-    if (*stop == Stop::tooLarge || reply->bytesAvailable() > maxBytes)
-        co_return FetchError::tooLarge();
-    // After a good status line too: a connection closed before the announced length, or an
-    // idle time-out in the middle of the body, leaves only part of the answer.
-    if (reply->error() != QNetworkReply::NoError)
-        co_return FetchError::transport(reply->error(), reply->errorString());
-    co_return reply->readAll();
+    const CancelToken cancelToken = options.cancel;
+    const int cancelID = cancelToken.onCancel([handle] { cancel(handle); });
+    Answer answer{waiting};
+    co_await answer;
+    cancelToken.remove(cancelID);
+    if (answerObserver())
+        answerObserver()();
+    co_return std::move(*waiting->result);
 }
 
 } // namespace Http

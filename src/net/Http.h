@@ -4,25 +4,17 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkRequest>
+#include <QList>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
-class QNetworkAccessManager;
-
-// The one way every client talks to the services: a GET with our headers, the
-// local cache bypassed, a per-request time-out, a deadline, a size cap and the
-// 200-299 status test.
+// The one way every client talks to the services: a GET with our headers, no local cache, a
+// per-request time-out, a deadline, a size cap and the 200-299 status test. Every request, data
+// feeds and images alike, travels on one transport of its own thread (HttpTransport).
 namespace Http {
-
-// The process's network managers, made on first use on the main thread: one for the data feeds,
-// one for images. Each manager reads its connections on a thread of its own, and Qt 6.4 can keep
-// that thread for good (it reads a response head without end one byte at a time and never gets
-// back to its event loop to take the abort), so no image host can hold up a data feed.
-QNetworkAccessManager& network();
-QNetworkAccessManager& imageNetwork();
 
 // Fixed texts sent with every request.
 QByteArray userAgent();
@@ -45,6 +37,32 @@ constexpr std::chrono::milliseconds deadline(std::chrono::milliseconds timeout)
     return timeout * 2;
 }
 
+// A request as it goes out: the headers we set, in order, its idle time-out (the deadline follows
+// from it) and its size cap.
+class Request {
+public:
+    Request(QUrl url, std::chrono::milliseconds idleTimeout, qint64 maxBytes)
+        : m_url(std::move(url)), m_idle(idleTimeout), m_maxBytes(maxBytes)
+    {
+    }
+
+    const QUrl& url() const { return m_url; }
+    void setRawHeader(const QByteArray& name, const QByteArray& value) { m_headers.append({name, value}); }
+    QList<QByteArray> rawHeaderList() const;
+    QByteArray rawHeader(const QByteArray& name) const;
+    const QList<std::pair<QByteArray, QByteArray>>& headers() const { return m_headers; }
+    // The idle time-out in milliseconds.
+    int transferTimeout() const { return int(m_idle.count()); }
+    std::chrono::milliseconds idleTimeout() const { return m_idle; }
+    qint64 maxBytes() const { return m_maxBytes; }
+
+private:
+    QUrl m_url;
+    QList<std::pair<QByteArray, QByteArray>> m_headers;
+    std::chrono::milliseconds m_idle;
+    qint64 m_maxBytes;
+};
+
 // Builds a URL from text strictly; an invalid one is returned as an empty QUrl.
 QUrl strictUrl(const QString& text);
 
@@ -52,20 +70,39 @@ QUrl strictUrl(const QString& text);
 // sent), http for a status outside 200-299 (the body is not read), the transport's
 // own error otherwise, also when it comes after the status line (a body cut short),
 // FetchError::timedOut() past the deadline and FetchError::tooLarge() above the cap.
-// Once the application is going away, requests still running end with the transport's
-// cancel error and no new one is sent. Must be called on the main thread.
+// Only http and https go out, redirects included (never from https to http); a data: address
+// is answered from itself, without a status. Once the application is going away, requests
+// still running end with the transport's cancel error and no new one is sent. Must be called on
+// the main thread.
 QCoro::Task<Result<QByteArray>> get(QUrl url, Options options);
+
+// The callback form, for the image loader: sends an http or https request with the headers it
+// carries and the limits of get(). done runs once, from the main thread's event loop, or at once
+// with the cancel error when the request is cancelled or the application goes away. Returns the
+// handle that cancels it; 0 when nothing was sent because the application is going away (done
+// never runs then). Main thread.
+quint64 send(const Request& request, std::function<void(Result<QByteArray>)> done);
+void cancel(quint64 handle);
 
 // True once the application is going away; the event loop will not run again.
 bool isClosing();
+// What runs as the application goes away: every request under way ends with the cancel error,
+// at once, and nothing is sent any more. Tests call it to quit.
+void close();
 
 // The request as it is about to be sent; for tests that check what goes out.
-void setRequestObserver(std::function<void(const QNetworkRequest&)> observer);
+void setRequestObserver(std::function<void(const Request&)> observer);
+// Called on the main thread as each request of get() ends, before its caller goes on; for tests
+// that count the answers received.
+void setAnswerObserver(std::function<void()> observer);
 // The idle time-out a request with this one of its own gets: its own, unless tests override it.
 std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own);
 // Tests: every request's idle time-out becomes this (its deadline follows from it), so a
 // stalled or trickling server ends a test in moments; nullopt restores the requests' own.
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
+// Tests: the PEM certificates requests started from now on trust instead of the system's; empty
+// restores the system's.
+void setCertificateOverride(const QByteArray& pem);
 
 // True when the status lies in 200...299.
 constexpr bool statusPasses(int status)

@@ -7,11 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <chrono>
 
 namespace {
@@ -31,11 +27,10 @@ ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_images(kCacheKilo
 
 ImageLoader::~ImageLoader()
 {
-    for (QNetworkReply* reply : std::as_const(m_loading)) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    // Forgotten first, so the cancelled requests' answers find nothing to finish.
+    const QHash<QString, quint64> loading = std::exchange(m_loading, {});
+    for (const quint64 handle : loading)
+        Http::cancel(handle);
 }
 
 QUrl ImageLoader::loadableUrl(const QString& address)
@@ -97,44 +92,33 @@ QImage ImageLoader::image(const QString& address)
 
 void ImageLoader::start(const QString& address, const QUrl& url)
 {
-    const std::chrono::milliseconds idle = Http::idleTimeout(std::chrono::milliseconds(kTimeoutMs));
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(idle.count()));
+    Http::Request request(url, Http::idleTimeout(std::chrono::milliseconds(kTimeoutMs)), kMaxBytes);
     request.setRawHeader("User-Agent", Http::userAgent());
     request.setRawHeader("Accept", "image/*");
-    // Redirects stay on http(s) and never from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = Http::imageNetwork().get(request);
+    // The loader outlives none of its requests: its destructor cancels them.
+    auto handle = std::make_shared<quint64>(0);
+    *handle = Http::send(request, [this, address, handle](const Result<QByteArray>& result) {
+        finish(address, *handle, result);
+    });
+    if (*handle == 0) {
+        // The application is going away: nothing is sent.
+        m_failedAt.insert(address, now());
+        return;
+    }
     ++m_sent;
-    m_loading.insert(address, reply);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, address, reply] { finish(address, reply); });
-    // The network manager may go first at exit and take its replies with it.
-    connect(reply, &QObject::destroyed, this, [this, address, reply] {
-        if (m_loading.value(address) == reply)
-            m_loading.remove(address);
-    });
-    // A server that trickles would keep the image loading for ever; it fails like a time-out.
-    QTimer::singleShot(Http::deadline(idle), reply, [reply] {
-        if (!reply->isFinished())
-            reply->abort();
-    });
+    m_loading.insert(address, *handle);
 }
 
-void ImageLoader::finish(const QString& address, QNetworkReply* reply)
+void ImageLoader::finish(const QString& address, quint64 handle, const Result<QByteArray>& result)
 {
-    reply->deleteLater();
-    if (m_loading.value(address) != reply)
+    const auto loading = m_loading.constFind(address);
+    if (loading == m_loading.constEnd() || *loading != handle)
         return;
     m_loading.remove(address);
 
     QImage decoded;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() == QNetworkReply::NoError && Http::statusPasses(status.toInt()))
-        decoded = decode(reply->readAll());
+    if (result.ok())
+        decoded = decode(result.value());
 
     if (decoded.isNull()) {
         m_failedAt.insert(address, now());

@@ -1,4 +1,6 @@
 #pragma once
+#include "net/FetchError.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -7,11 +9,8 @@
 #include <QUrl>
 #include <functional>
 
-class QNetworkReply;
-
-// The one loader of remote images (club and country logos, news thumbnails). Requests go
-// through the images' own network manager, so no image host holds up a data feed; decoded images
-// are kept in memory, so a view that paints often asks once. Only absolute http and https
+// The one loader of remote images (club and country logos, news thumbnails). Requests travel on
+// the one transport of Http, with its limits; decoded images are kept in memory, so a view that paints often asks once. Only absolute http and https
 // addresses with a host are fetched: anything else never leaves the process and the view keeps
 // its fallback. Main thread.
 class ImageLoader : public QObject {
@@ -57,12 +56,12 @@ signals:
 
 private:
     void start(const QString& address, const QUrl& url);
-    void finish(const QString& address, QNetworkReply* reply);
+    void finish(const QString& address, quint64 handle, const Result<QByteArray>& result);
     static QImage decode(const QByteArray& bytes);
     double now() const;
 
     QCache<QString, QImage> m_images;
-    QHash<QString, QNetworkReply*> m_loading;
+    QHash<QString, quint64> m_loading; // the request of each address under way
     QHash<QString, double> m_failedAt;
     std::function<double()> m_clock;
     int m_sent = 0;

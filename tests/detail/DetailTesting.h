@@ -14,7 +14,6 @@
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <chrono>
 #include <coroutine>
 #include <gtest/gtest.h>
@@ -168,7 +167,7 @@ protected:
     {
         ASSERT_TRUE(data.isValid());
         ASSERT_TRUE(server.isListening()) << server.errorString().toStdString();
-        Http::setRequestObserver([this](const QNetworkRequest& request) {
+        Http::setRequestObserver([this](const Http::Request& request) {
             started.push_back({request.url().path(), server.elapsedMs()});
         });
     }

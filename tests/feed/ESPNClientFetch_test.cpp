@@ -76,8 +76,8 @@ TEST_F(ESPNClientFetch, SendsOneGetWithTheScoreboardQueryHeadersAndTimeout)
     const QByteArray body = Fixtures::read(u"scoreboard/eng.1_2025-05-25_scoreboard_final-matchday.json"_s);
     server.route(kPath + u"?dates=202505&limit=300"_s, Response::json(body));
 
-    std::optional<QNetworkRequest> sent;
-    Http::setRequestObserver([&](const QNetworkRequest& request) { sent = request; });
+    std::optional<Http::Request> sent;
+    Http::setRequestObserver([&](const Http::Request& request) { sent = request; });
     QThread* resumedOn = nullptr;
     const Fetched result = wait(client().fetch(u"eng.1"_s, u"202505"_s), &resumedOn);
 
@@ -166,7 +166,7 @@ TEST_F(ESPNClientFetch, AnAddressThatCannotBeFormedIsBadUrlAndNothingIsSent)
 {
     server.route(kPath, Response::json(R"({"events":[]})"));
     bool observed = false;
-    Http::setRequestObserver([&](const QNetworkRequest&) { observed = true; });
+    Http::setRequestObserver([&](const Http::Request&) { observed = true; });
 
     const QString base = client().base;
     struct Case {

@@ -7,8 +7,6 @@
 #include "support/EnvironmentOverride.h"
 #include "support/OddFiles.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QScopeGuard>
 
 using namespace Sandbox;
@@ -210,13 +208,15 @@ TEST(MatchStoreQuit, AStoreThatGoesAwayLeavesNoLoopOrRequestBehind)
     store->start();
     ASSERT_TRUE(waitUntil([&] { return box.server.heldCount() == 3; }));
     // The answers as our side receives them; the refresh wakes with each.
-    QObject context;
     int answered = 0;
-    QObject::connect(&Http::network(), &QNetworkAccessManager::finished, &context, [&] { ++answered; });
+    Http::setAnswerObserver([&] { ++answered; });
     store.reset();
     int made = 0;
-    Http::setRequestObserver([&](const QNetworkRequest&) { ++made; });
-    const auto restore = qScopeGuard([] { Http::setRequestObserver(nullptr); });
+    Http::setRequestObserver([&](const Http::Request&) { ++made; });
+    const auto restore = qScopeGuard([] {
+        Http::setRequestObserver(nullptr);
+        Http::setAnswerObserver(nullptr);
+    });
     // The refresh that was waiting ends without the store; nothing else is asked for.
     box.server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return box.server.openNow() == 0; }));

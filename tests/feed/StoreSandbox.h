@@ -16,8 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimeZone>
 #include <QUuid>
@@ -177,11 +175,14 @@ class ClientTraffic {
 public:
     ClientTraffic()
     {
-        Http::setRequestObserver([this](const QNetworkRequest&) { ++m_made; });
-        QObject::connect(&Http::network(), &QNetworkAccessManager::finished, &m_context,
-                         [this] { ++m_answered; });
+        Http::setRequestObserver([this](const Http::Request&) { ++m_made; });
+        Http::setAnswerObserver([this] { ++m_answered; });
     }
-    ~ClientTraffic() { Http::setRequestObserver(nullptr); }
+    ~ClientTraffic()
+    {
+        Http::setRequestObserver(nullptr);
+        Http::setAnswerObserver(nullptr);
+    }
     ClientTraffic(const ClientTraffic&) = delete;
     ClientTraffic& operator=(const ClientTraffic&) = delete;
 
@@ -189,7 +190,6 @@ public:
     int answered() const { return m_answered; }
 
 private:
-    QObject m_context;
     int m_made = 0;
     int m_answered = 0;
 };

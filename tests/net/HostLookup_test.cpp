@@ -13,11 +13,16 @@ using namespace std::chrono_literals;
 struct Outcome {
     bool ended = false;
     std::optional<FetchError> error;
+    QList<QHostAddress> addresses;
 };
 
 QCoro::Task<> checkInto(QUrl url, Outcome* outcome)
 {
-    outcome->error = co_await HostLookup::check(std::move(url));
+    const Result<QList<QHostAddress>> found = co_await HostLookup::check(std::move(url));
+    if (found.ok())
+        outcome->addresses = found.value();
+    else
+        outcome->error = found.error();
     outcome->ended = true;
 }
 
@@ -74,6 +79,7 @@ TEST(HostLookup, AddressesAndNamesThatResolveGoOut)
         auto task = checkInto(QUrl(QString::fromLatin1(address)), &outcome);
         EXPECT_TRUE(outcome.ended) << address;
         EXPECT_FALSE(outcome.error.has_value()) << address;
+        EXPECT_TRUE(outcome.addresses.isEmpty()) << address; // the address goes out as it is
     }
     EXPECT_EQ(HostLookup::lookupsStarted(), before);
 
@@ -81,5 +87,8 @@ TEST(HostLookup, AddressesAndNamesThatResolveGoOut)
     auto task = checkInto(QUrl(QStringLiteral("http://localhost:8931/x")), &local);
     ASSERT_TRUE(waitUntil([&] { return local.ended; }, 60000));
     EXPECT_FALSE(local.error.has_value());
+    ASSERT_FALSE(local.addresses.isEmpty());
+    for (const QHostAddress& address : std::as_const(local.addresses))
+        EXPECT_TRUE(address.isLoopback()) << address.toString().toStdString();
     EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
 }

@@ -4,7 +4,6 @@
 #include "support/EnvironmentOverride.h"
 #include "support/Wait.h"
 
-#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
@@ -98,7 +97,7 @@ TEST_F(HttpTest, AStalledServerEndsInATransportErrorWhileTheEventLoopRuns)
 {
     server.route("/stall", Response::stalled());
     std::optional<int> timeout;
-    Http::setRequestObserver([&](const QNetworkRequest& request) { timeout = request.transferTimeout(); });
+    Http::setRequestObserver([&](const Http::Request& request) { timeout = request.transferTimeout(); });
 
     bool ticked = false;
     QTimer::singleShot(20ms, [&] { ticked = true; });
@@ -186,7 +185,7 @@ TEST_F(HttpTest, WhatEndsAfterTheStatusLineIsAFailureToo)
 TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)
 {
     std::optional<int> timeout;
-    Http::setRequestObserver([&](const QNetworkRequest& request) { timeout = request.transferTimeout(); });
+    Http::setRequestObserver([&](const Http::Request& request) { timeout = request.transferTimeout(); });
     server.route("/h", Response::json("{}"));
     Http::setTimeoutOverride(250ms);
     ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
@@ -214,7 +213,7 @@ TEST_F(HttpTest, ACancelledRequestIsAbortedAndACancelledTokenSendsNothing)
 
     server.resetStats();
     bool made = false;
-    Http::setRequestObserver([&](const QNetworkRequest&) { made = true; });
+    Http::setRequestObserver([&](const Http::Request&) { made = true; });
     const Result<QByteArray> again = fetch(url("/held"), options);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().network, QNetworkReply::OperationCanceledError);
@@ -293,7 +292,7 @@ TEST_F(HttpTest, ManyRequestsToAHostThatIsNotThereAllFailAtOnceWithTheirTranspor
 TEST_F(HttpTest, AnInvalidUrlIsBadUrlAndNothingIsSent)
 {
     bool observed = false;
-    Http::setRequestObserver([&](const QNetworkRequest&) { observed = true; });
+    Http::setRequestObserver([&](const Http::Request&) { observed = true; });
     const QString base = server.baseUrl().toString();
     const QUrl cases[] = {
         QUrl(),
@@ -321,7 +320,7 @@ TEST_F(HttpTest, OnlyOurTwoHeadersAndTheLanguageWhenAsked)
     server.route("/h", Response::json("{}"));
     for (const bool language : {false, true}) {
         QList<QByteArray> setByUs;
-        Http::setRequestObserver([&](const QNetworkRequest& request) { setByUs = request.rawHeaderList(); });
+        Http::setRequestObserver([&](const Http::Request& request) { setByUs = request.rawHeaderList(); });
         server.resetStats();
         ASSERT_TRUE(fetch(url("/h"), Http::Options{5s, language}).ok());
 

@@ -219,19 +219,30 @@ TEST_F(ImageLoaderTest, FailuresShowTheFallbackAndAreRetriedOnlyLater)
     EXPECT_EQ(loader.state(address(QStringLiteral("/missing.png"))), ImageLoader::State::loaded);
 }
 
-TEST(ImageLoader, OutlivesTheNetworkManagerWithLoadsUnderWay)
+TEST(ImageLoader, LoadsUnderWayEndWithTheLoaderOrTheApplication)
 {
-    // At exit the application may delete the network manager, and its replies, first.
     FakeEspnServer server;
     server.route(QStringLiteral("/slow.png"), FakeEspnServer::Response::held(QByteArray("x")));
+    const QString url = server.baseUrl().toString() + QStringLiteral("/slow.png");
+    // A loader that goes away lets go of its requests.
     {
         ImageLoader loader;
-        const QString url = server.baseUrl().toString() + QStringLiteral("/slow.png");
         loader.image(url);
         ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
-        delete &Http::imageNetwork();
-        EXPECT_NE(loader.state(url), ImageLoader::State::loading);
     }
-    // A new manager serves later requests.
-    EXPECT_NE(&Http::imageNetwork(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+
+    // As the application goes away the transport closes first: the load ends as failed at once
+    // and nothing more is sent.
+    ImageLoader loader;
+    loader.image(url);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    Http::close();
+    EXPECT_EQ(loader.state(url), ImageLoader::State::failed);
+    const QString other = server.baseUrl().toString() + QStringLiteral("/other.png");
+    loader.image(other);
+    EXPECT_NE(loader.state(other), ImageLoader::State::loading);
+    EXPECT_EQ(loader.requestsSent(), 1);
+    EXPECT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+    EXPECT_EQ(server.requests(QStringLiteral("/other.png")).size(), 0);
 }
