@@ -2,14 +2,19 @@
 #include "net/Http.h"
 #include "net/ServiceAddress.h"
 #include "support/EnvironmentOverride.h"
+#include "support/ProcessMemory.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -23,6 +28,41 @@ Result<QByteArray> fetch(const QUrl& url, Http::Options options = {})
         co_return co_await Http::get(std::move(u), o);
     };
     return *QCoro::waitFor(run(url, options));
+}
+
+// A gzip body of `mebibytes` MiB of zeros, about a thousandth of that on the wire: one MiB
+// deflated and flushed so that it stands alone, repeated.
+QByteArray gzippedZeros(qint64 mebibytes)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray block(64 * 1024, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = uInt(zeros.size());
+    stream.next_out = reinterpret_cast<Bytef*>(block.data());
+    stream.avail_out = uInt(block.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    block.resize(block.size() - qsizetype(stream.avail_out));
+    QByteArray tail(64, '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(tail.data());
+    stream.avail_out = uInt(tail.size());
+    deflate(&stream, Z_FINISH);
+    tail.resize(tail.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+
+    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    uLong crc = 0;
+    for (qint64 i = 0; i < mebibytes; ++i)
+        crc = crc32_combine(crc, blockCrc, z_off_t(zeros.size()));
+    const quint32 length = quint32(mebibytes << 20); // modulo 2^32, as gzip keeps it
+    QByteArray out = QByteArray::fromHex("1f8b0800000000000203");
+    out += block.repeated(mebibytes) + tail;
+    for (const quint32 word : {quint32(crc), length}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            out += char((word >> shift) & 0xff);
+    }
+    return out;
 }
 
 class HttpTest : public ::testing::Test {
@@ -182,6 +222,104 @@ TEST_F(HttpTest, WhatEndsAfterTheStatusLineIsAFailureToo)
     EXPECT_EQ(stalled.error().kind, FetchError::Kind::transport);
 }
 
+TEST_F(HttpTest, TheCapCountsDecodedBytesSoAPackedBombStopsThere)
+{
+    FakeEspnServer::Response small = Response::json(gzippedZeros(1));
+    small.headers = {{"Content-Encoding", "gzip"}};
+    server.route("/packed", small);
+    // A mebibyte of zeros, a kilobyte on the wire: decoded, and measured decoded.
+    const Result<QByteArray> whole = fetch(url("/packed"), Http::Options{5s, false, 1 << 20});
+    ASSERT_TRUE(whole.ok()) << whole.error().text.toStdString();
+    EXPECT_EQ(whole.value(), QByteArray(1 << 20, '\0'));
+    const Result<QByteArray> over = fetch(url("/packed"), Http::Options{5s, false, (1 << 20) - 1});
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().network, QNetworkReply::UnknownContentError);
+
+    // Four gibibytes packed into four megabytes stop at the largest cap of any feed (16 MB),
+    // without the rest ever being unpacked or kept.
+    FakeEspnServer::Response bomb = Response::json(gzippedZeros(4096));
+    bomb.headers = {{"Content-Encoding", "gzip"}};
+    server.route("/bomb", bomb);
+    const qint64 before = ProcessMemory::residentKiB();
+    ProcessMemory::resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    const Result<QByteArray> burst = fetch(url("/bomb"), Http::Options{30s, false, 16 * 1024 * 1024});
+    ASSERT_FALSE(burst.ok());
+    EXPECT_EQ(burst.error().network, QNetworkReply::UnknownContentError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(ProcessMemory::peakKiB() - before, 64 * 1024);
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedFiftyTimesAtMostAndOnlyToHttpOrHttps)
+{
+    server.route("/h", Response::json("{}"));
+    for (const int status : {301, 302, 303, 307, 308}) {
+        Response moved = Response::withStatus(status, "moved, not the answer");
+        moved.headers = {{"Location", "/h"}};
+        server.route("/moved", moved);
+        const Result<QByteArray> result = fetch(url("/moved"));
+        ASSERT_TRUE(result.ok()) << status << ": " << result.error().text.toStdString();
+        EXPECT_EQ(result.value(), "{}") << status;
+    }
+
+    // /r/0 leads to /r/1 and so on; /r/<hops> answers.
+    int hops = 0;
+    server.setFallback([&hops](const FakeEspnServer::Request& request) {
+        const int step = request.path.section('/', 2).toInt();
+        if (step >= hops)
+            return Response::json(R"({"end":true})");
+        Response next = Response::withStatus(302);
+        next.headers = {{"Location", "/r/" + QByteArray::number(step + 1)}};
+        return next;
+    });
+    hops = 50;
+    const Result<QByteArray> fifty = fetch(url("/r/0"));
+    ASSERT_TRUE(fifty.ok()) << fifty.error().text.toStdString();
+    EXPECT_EQ(fifty.value(), R"({"end":true})");
+    hops = 51;
+    const Result<QByteArray> tooMany = fetch(url("/r/0"));
+    ASSERT_FALSE(tooMany.ok());
+    EXPECT_EQ(tooMany.error().network, QNetworkReply::TooManyRedirectsError);
+
+    // Nowhere but http and https.
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "data:application/json,%7B%7D"}) {
+        Response away = Response::withStatus(302);
+        away.headers = {{"Location", target}};
+        server.route("/away", away);
+        const Result<QByteArray> result = fetch(url("/away"));
+        ASSERT_FALSE(result.ok()) << target;
+        EXPECT_EQ(result.error().kind, FetchError::Kind::transport) << target;
+    }
+}
+
+TEST_F(HttpTest, RequestsTakeTheProxyQtChoosesAndNoOther)
+{
+    const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    server.setFallback([](const FakeEspnServer::Request&) { return Response::json("{}"); });
+
+    // The proxy gets the whole address and looks the name up itself.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.port()));
+    const Result<QByteArray> proxied = fetch(QUrl("http://scorelark-proxied.invalid/apis/x?y=1"));
+    ASSERT_TRUE(proxied.ok()) << proxied.error().text.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().target, "http://scorelark-proxied.invalid/apis/x?y=1");
+
+    // Where Qt chooses none, the environment's proxy is not taken behind its back.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+    closed.close();
+    const EnvironmentOverride lower("http_proxy", nowhere);
+    const EnvironmentOverride all("ALL_PROXY", nowhere);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    server.resetStats();
+    const Result<QByteArray> direct = fetch(url("/apis/x"));
+    ASSERT_TRUE(direct.ok()) << direct.error().text.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().target, "/apis/x");
+}
+
 TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)
 {
     std::optional<int> timeout;
@@ -220,6 +358,33 @@ TEST_F(HttpTest, ACancelledRequestIsAbortedAndACancelledTokenSendsNothing)
     // The observer sees every request as it is made: none was, so no connection can come later.
     EXPECT_FALSE(made);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(HttpTest, AtQuitEveryRequestEndsAtOnceAndNothingMoreIsSent)
+{
+    server.route("/held", Response::held("{}"));
+    std::optional<Result<QByteArray>> result;
+    auto task = Http::get(url("/held"), Http::Options{5s, false}).then([&](Result<QByteArray> r) {
+        result = std::move(r);
+    });
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+
+    // As the application goes away: the event loop will not run again, so the request ends inside
+    // the call.
+    Http::close();
+    EXPECT_TRUE(Http::isClosing());
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().network, QNetworkReply::OperationCanceledError);
+    EXPECT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+
+    bool made = false;
+    Http::setRequestObserver([&](const Http::Request&) { made = true; });
+    const Result<QByteArray> later = fetch(url("/held"));
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.error().network, QNetworkReply::OperationCanceledError);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(server.requests("/held").size(), 1);
 }
 
 TEST_F(HttpTest, AResetConnectionIsATransportError)

@@ -3,9 +3,13 @@
 #include "fake-espn/FakeEspnServer.h"
 #include "net/Http.h"
 #include "platform/ImageLoader.h"
+#include "support/HostileLoad.h"
+#include "support/HostileServer.h"
 #include "support/PngImages.h"
+#include "support/TestTls.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -113,6 +117,69 @@ TEST_F(ImageLoaderTest, AnImageHostWhoseHeadNeverEndsHoldsUpNoDataFeed)
 
     // The image ends as failed by its deadline.
     EXPECT_TRUE(waitUntil([&] { return loader.state(logo) == ImageLoader::State::failed; }, 30000));
+}
+
+TEST_F(ImageLoaderTest, ImageHostsSendingHeadsWithoutEndFailAtOnceWithoutTakingMemory)
+{
+    // The loader's own time-outs stay: only the head's limit may end these loads early.
+    Http::setCertificateOverride(TestTls::authority());
+    const auto restore = qScopeGuard([] { Http::setCertificateOverride({}); });
+    std::vector<std::unique_ptr<HostileServer>> hosts;
+    QList<QString> bases;
+    for (const bool tls : {false, true}) {
+        for (const HostileServer::Answer answer : {HostileServer::Answer::endlessHead, HostileServer::Answer::endlessLine}) {
+            hosts.push_back(std::make_unique<HostileServer>(answer, tls));
+            ASSERT_TRUE(hosts.back()->isListening());
+            bases.append(hosts.back()->address({}));
+        }
+    }
+    server.route(QStringLiteral("/logo.png"), image(png(16, 16)));
+    const HostileLoad::Start load = [this](const QString& address, std::function<void(bool)> done) {
+        auto report = std::make_shared<std::function<void(bool)>>(std::move(done));
+        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+        auto settle = [address, report, connections](const QString& settled, bool ok) {
+            if (settled != address || !*report)
+                return;
+            for (const QMetaObject::Connection& connection : *connections)
+                QObject::disconnect(connection);
+            std::exchange(*report, nullptr)(ok);
+        };
+        connections->push_back(QObject::connect(&loader, &ImageLoader::loaded, [settle](const QString& a) { settle(a, true); }));
+        connections->push_back(QObject::connect(&loader, &ImageLoader::failed, [settle](const QString& a) { settle(a, false); }));
+        loader.image(address);
+    };
+    const HostileLoad::Figures figures = HostileLoad::run(bases, address(QStringLiteral("/logo.png")), 40, load);
+    ASSERT_TRUE(figures.ended);
+    EXPECT_EQ(figures.hostileAnswered, 0);
+    EXPECT_EQ(figures.healthyFailed, 0);
+    EXPECT_LT(figures.longestHostileMs, 1000);
+    EXPECT_LT(figures.longestHealthyMs, 1000);
+    EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
+    RecordProperty("peak_growth_kib", int(figures.peakGrowthKiB));
+    for (const auto& host : hosts)
+        EXPECT_TRUE(waitUntil([&] { return host->openNow() == 0; }, 2000)) << "a connection stayed open";
+}
+
+TEST_F(ImageLoaderTest, AnImageHostTricklingItsHeadFailsAtTheDeadline)
+{
+    Http::setTimeoutOverride(std::chrono::milliseconds(300));
+    Http::setCertificateOverride(TestTls::authority());
+    const auto restore = qScopeGuard([] {
+        Http::setTimeoutOverride(std::nullopt);
+        Http::setCertificateOverride({});
+    });
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        HostileServer host(HostileServer::Answer::trickledHead, tls);
+        const QString logo = host.address(QStringLiteral("/logo.png"));
+        QElapsedTimer clock;
+        clock.start();
+        loader.image(logo);
+        ASSERT_TRUE(waitUntil([&] { return loader.state(logo) != ImageLoader::State::loading; }, 10000));
+        EXPECT_EQ(loader.state(logo), ImageLoader::State::failed);
+        EXPECT_LE(clock.elapsed(), Http::deadline(std::chrono::milliseconds(300)).count() + 1000);
+        EXPECT_TRUE(waitUntil([&] { return host.openNow() == 0; }, 1000)) << "the connection outlived the deadline";
+    }
 }
 
 TEST_F(ImageLoaderTest, OnlyHttpAndHttpsAddressesWithAHostAreFetched)

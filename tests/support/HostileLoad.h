@@ -1,0 +1,28 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Requests to hosts that hold them instead of answering, side by side with requests to a healthy
+// host, measured the same way for every kind of request.
+namespace HostileLoad {
+
+// Starts one request; ended(ok) runs once on the main thread when it ends.
+using Start = std::function<void(const QString& address, std::function<void(bool ok)> ended)>;
+
+struct Figures {
+    qint64 peakGrowthKiB = 0;   // the peak resident memory during the rounds over the memory before
+    qint64 longestHostileMs = 0;
+    qint64 longestHealthyMs = 0;
+    int hostileAnswered = 0;    // hostile requests that ended well (none should)
+    int healthyFailed = 0;
+    bool ended = true;          // false: a round was still under way when the patience ran out
+};
+
+// One warm-up round, then `rounds` rounds: a request to every hostile base (a path of its own each
+// round) and, while they run, one to the healthy address (a query of its own each round); a round
+// starts when the one before has ended.
+Figures run(const QList<QString>& hostileBases, const QString& healthyAddress, int rounds, const Start& start,
+            int patienceMs = 20000);
+
+} // namespace HostileLoad

@@ -1,0 +1,11 @@
+#pragma once
+#include <QtGlobal>
+
+// This process's resident memory, from /proc/self/status, in KiB; -1 when it cannot be read.
+namespace ProcessMemory {
+qint64 residentKiB();
+// The highest resident memory since the start or since resetPeak().
+qint64 peakKiB();
+// Starts the peak afresh from the memory resident now; false when the system does not allow it.
+bool resetPeak();
+} // namespace ProcessMemory
