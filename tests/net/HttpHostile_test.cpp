@@ -4,6 +4,7 @@
 #include "net/Http.h"
 #include "support/HostileLoad.h"
 #include "support/HostileServer.h"
+#include "support/ProcessMemory.h"
 #include "support/TestTls.h"
 #include "support/Wait.h"
 
@@ -125,7 +126,9 @@ TEST_F(HttpHostileTest, WhileHostsSendHeadsWithoutEndMemoryStaysAndOtherHostsAns
     EXPECT_EQ(figures.healthyFailed, 0);
     EXPECT_LT(figures.longestHostileMs, 1000);
     EXPECT_LT(figures.longestHealthyMs, 1000);
-    EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
+    if (ProcessMemory::tellsGrowth()) {
+        EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
+    }
     RecordProperty("peak_growth_kib", int(figures.peakGrowthKiB));
     RecordProperty("longest_hostile_ms", int(figures.longestHostileMs));
     RecordProperty("longest_healthy_ms", int(figures.longestHealthyMs));

@@ -248,7 +248,9 @@ TEST_F(HttpTest, TheCapCountsDecodedBytesSoAPackedBombStopsThere)
     ASSERT_FALSE(burst.ok());
     EXPECT_EQ(burst.error().network, QNetworkReply::UnknownContentError);
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_LT(ProcessMemory::peakKiB() - before, 64 * 1024);
+    if (ProcessMemory::tellsGrowth()) {
+        EXPECT_LT(ProcessMemory::peakKiB() - before, 64 * 1024);
+    }
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedFiftyTimesAtMostAndOnlyToHttpOrHttps)

@@ -5,6 +5,7 @@
 #include "platform/ImageLoader.h"
 #include "support/HostileLoad.h"
 #include "support/HostileServer.h"
+#include "support/ProcessMemory.h"
 #include "support/PngImages.h"
 #include "support/TestTls.h"
 #include "support/Wait.h"
@@ -40,8 +41,8 @@ protected:
     double now = 1'750'000'000;
 };
 
-// A host that answers with a response head that never ends, header line after header line, faster
-// than Qt reads it.
+// A host on the test's own thread that answers with a response head that never ends, header line
+// after header line.
 class EndlessHead : public QObject {
 public:
     EndlessHead()
@@ -154,7 +155,9 @@ TEST_F(ImageLoaderTest, ImageHostsSendingHeadsWithoutEndFailAtOnceWithoutTakingM
     EXPECT_EQ(figures.healthyFailed, 0);
     EXPECT_LT(figures.longestHostileMs, 1000);
     EXPECT_LT(figures.longestHealthyMs, 1000);
-    EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
+    if (ProcessMemory::tellsGrowth()) {
+        EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
+    }
     RecordProperty("peak_growth_kib", int(figures.peakGrowthKiB));
     for (const auto& host : hosts)
         EXPECT_TRUE(waitUntil([&] { return host->openNow() == 0; }, 2000)) << "a connection stayed open";

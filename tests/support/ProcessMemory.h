@@ -8,4 +8,13 @@ qint64 residentKiB();
 qint64 peakKiB();
 // Starts the peak afresh from the memory resident now; false when the system does not allow it.
 bool resetPeak();
+// False under AddressSanitizer, which holds freed memory back for a while: growth means nothing.
+constexpr bool tellsGrowth()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return false;
+#else
+    return true;
+#endif
+}
 } // namespace ProcessMemory

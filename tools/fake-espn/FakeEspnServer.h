@@ -21,13 +21,14 @@ class QTcpSocket;
 // bodies are framed with Content-Length. Every request is recorded with the headers exactly as
 // they arrived.
 //
-// QNetworkAccessManager opens at most 6 HTTP/1.1 connections per host and port at once and queues
+// The widget's transport opens at most 6 HTTP/1.1 connections per host and port at once and queues
 // the rest on its side: a client that starts 8 requests at once is seen here as 6 open requests,
 // then the other 2 as connections free up. Tests that need to see more in flight count at the
 // client side.
 //
-// QNetworkAccessManager also resends a request once when a kept-alive connection closes before
-// any byte of the answer arrived, so a `reset` response may be seen twice for one client request.
+// HTTP clients (Qt's and curl alike) resend a request once when a kept-alive connection closes
+// before any byte of the answer arrived, so a `reset` response may be seen twice for one client
+// request.
 class FakeEspnServer : public QObject {
     Q_OBJECT
 public:
