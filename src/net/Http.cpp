@@ -174,15 +174,6 @@ QList<QByteArray> Request::rawHeaderList() const
     return names;
 }
 
-QByteArray Request::rawHeader(const QByteArray& name) const
-{
-    for (const auto& [own, value] : m_headers) {
-        if (own.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
-
 QUrl strictUrl(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);

@@ -49,7 +49,6 @@ public:
     const QUrl& url() const { return m_url; }
     void setRawHeader(const QByteArray& name, const QByteArray& value) { m_headers.append({name, value}); }
     QList<QByteArray> rawHeaderList() const;
-    QByteArray rawHeader(const QByteArray& name) const;
     const QList<std::pair<QByteArray, QByteArray>>& headers() const { return m_headers; }
     // The idle time-out in milliseconds.
     int transferTimeout() const { return int(m_idle.count()); }

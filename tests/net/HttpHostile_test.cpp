@@ -4,7 +4,6 @@
 #include "net/Http.h"
 #include "support/HostileLoad.h"
 #include "support/HostileServer.h"
-#include "support/ProcessMemory.h"
 #include "support/TestTls.h"
 #include "support/Wait.h"
 
@@ -110,28 +109,10 @@ TEST_F(HttpHostileTest, AHeadTrickledWithoutEndEndsOnTheWireAtTheDeadline)
 
 TEST_F(HttpHostileTest, WhileHostsSendHeadsWithoutEndMemoryStaysAndOtherHostsAnswer)
 {
-    std::vector<std::unique_ptr<HostileServer>> hosts;
-    QList<QString> bases;
-    for (const bool tls : {false, true}) {
-        for (const Answer answer : {Answer::endlessHead, Answer::endlessLine}) {
-            hosts.push_back(std::make_unique<HostileServer>(answer, tls));
-            ASSERT_TRUE(hosts.back()->isListening());
-            bases.append(hosts.back()->address({}));
-        }
-    }
-    const HostileLoad::Figures figures =
-        HostileLoad::run(bases, healthy.baseUrl().toString() + QStringLiteral("/healthy"), 40, dataRequests());
-    ASSERT_TRUE(figures.ended);
-    EXPECT_EQ(figures.hostileAnswered, 0);
-    EXPECT_EQ(figures.healthyFailed, 0);
-    EXPECT_LT(figures.longestHostileMs, 1000);
-    EXPECT_LT(figures.longestHealthyMs, 1000);
-    if (ProcessMemory::tellsGrowth()) {
-        EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
-    }
-    RecordProperty("peak_growth_kib", int(figures.peakGrowthKiB));
-    RecordProperty("longest_hostile_ms", int(figures.longestHostileMs));
-    RecordProperty("longest_healthy_ms", int(figures.longestHealthyMs));
+    const auto hosts = HostileLoad::endlessHeads();
+    HostileLoad::expectHeld(HostileLoad::run(HostileLoad::addresses(hosts),
+                                             healthy.baseUrl().toString() + QStringLiteral("/healthy"), 40,
+                                             dataRequests()));
 }
 
 TEST_F(HttpHostileTest, TlsTrustsOnlyWhatItShouldAndNeverRedirectsDownToHttp)

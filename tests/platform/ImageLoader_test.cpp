@@ -5,7 +5,6 @@
 #include "platform/ImageLoader.h"
 #include "support/HostileLoad.h"
 #include "support/HostileServer.h"
-#include "support/ProcessMemory.h"
 #include "support/PngImages.h"
 #include "support/TestTls.h"
 #include "support/Wait.h"
@@ -125,15 +124,7 @@ TEST_F(ImageLoaderTest, ImageHostsSendingHeadsWithoutEndFailAtOnceWithoutTakingM
     // The loader's own time-outs stay: only the head's limit may end these loads early.
     Http::setCertificateOverride(TestTls::authority());
     const auto restore = qScopeGuard([] { Http::setCertificateOverride({}); });
-    std::vector<std::unique_ptr<HostileServer>> hosts;
-    QList<QString> bases;
-    for (const bool tls : {false, true}) {
-        for (const HostileServer::Answer answer : {HostileServer::Answer::endlessHead, HostileServer::Answer::endlessLine}) {
-            hosts.push_back(std::make_unique<HostileServer>(answer, tls));
-            ASSERT_TRUE(hosts.back()->isListening());
-            bases.append(hosts.back()->address({}));
-        }
-    }
+    const auto hosts = HostileLoad::endlessHeads();
     server.route(QStringLiteral("/logo.png"), image(png(16, 16)));
     const HostileLoad::Start load = [this](const QString& address, std::function<void(bool)> done) {
         auto report = std::make_shared<std::function<void(bool)>>(std::move(done));
@@ -149,16 +140,8 @@ TEST_F(ImageLoaderTest, ImageHostsSendingHeadsWithoutEndFailAtOnceWithoutTakingM
         connections->push_back(QObject::connect(&loader, &ImageLoader::failed, [settle](const QString& a) { settle(a, false); }));
         loader.image(address);
     };
-    const HostileLoad::Figures figures = HostileLoad::run(bases, address(QStringLiteral("/logo.png")), 40, load);
-    ASSERT_TRUE(figures.ended);
-    EXPECT_EQ(figures.hostileAnswered, 0);
-    EXPECT_EQ(figures.healthyFailed, 0);
-    EXPECT_LT(figures.longestHostileMs, 1000);
-    EXPECT_LT(figures.longestHealthyMs, 1000);
-    if (ProcessMemory::tellsGrowth()) {
-        EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
-    }
-    RecordProperty("peak_growth_kib", int(figures.peakGrowthKiB));
+    HostileLoad::expectHeld(
+        HostileLoad::run(HostileLoad::addresses(hosts), address(QStringLiteral("/logo.png")), 40, load));
     for (const auto& host : hosts)
         EXPECT_TRUE(waitUntil([&] { return host->openNow() == 0; }, 2000)) << "a connection stayed open";
 }

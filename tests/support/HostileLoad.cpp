@@ -5,7 +5,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <memory>
+#include <gtest/gtest.h>
 
 namespace HostileLoad {
 
@@ -71,6 +71,41 @@ Figures run(const QList<QString>& hostileBases, const QString& healthyAddress, i
     }
     figures.peakGrowthKiB = ProcessMemory::peakKiB() - before;
     return figures;
+}
+
+std::vector<std::unique_ptr<HostileServer>> endlessHeads()
+{
+    std::vector<std::unique_ptr<HostileServer>> hosts;
+    for (const bool tls : {false, true}) {
+        for (const HostileServer::Answer answer : {HostileServer::Answer::endlessHead, HostileServer::Answer::endlessLine})
+            hosts.push_back(std::make_unique<HostileServer>(answer, tls));
+    }
+    return hosts;
+}
+
+QList<QString> addresses(const std::vector<std::unique_ptr<HostileServer>>& hosts)
+{
+    QList<QString> bases;
+    for (const std::unique_ptr<HostileServer>& host : hosts) {
+        EXPECT_TRUE(host->isListening());
+        bases.append(host->address({}));
+    }
+    return bases;
+}
+
+void expectHeld(const Figures& figures)
+{
+    ASSERT_TRUE(figures.ended) << "a round never ended";
+    EXPECT_EQ(figures.hostileAnswered, 0);
+    EXPECT_EQ(figures.healthyFailed, 0);
+    EXPECT_LT(figures.longestHostileMs, 1000);
+    EXPECT_LT(figures.longestHealthyMs, 1000);
+    if (ProcessMemory::tellsGrowth()) {
+        EXPECT_LT(figures.peakGrowthKiB, 20 * 1024);
+    }
+    ::testing::Test::RecordProperty("peak_growth_kib", int(figures.peakGrowthKiB));
+    ::testing::Test::RecordProperty("longest_hostile_ms", int(figures.longestHostileMs));
+    ::testing::Test::RecordProperty("longest_healthy_ms", int(figures.longestHealthyMs));
 }
 
 } // namespace HostileLoad

@@ -1,7 +1,11 @@
 #pragma once
+#include "HostileServer.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Requests to hosts that hold them instead of answering, side by side with requests to a healthy
 // host, measured the same way for every kind of request.
@@ -24,5 +28,15 @@ struct Figures {
 // starts when the one before has ended.
 Figures run(const QList<QString>& hostileBases, const QString& healthyAddress, int rounds, const Start& start,
             int patienceMs = 20000);
+
+// Hosts whose heads never end (header lines without end, and one line without end), each over
+// http and over https.
+std::vector<std::unique_ptr<HostileServer>> endlessHeads();
+QList<QString> addresses(const std::vector<std::unique_ptr<HostileServer>>& hosts);
+
+// What every kind of request must keep to: each hostile request fails within a second, each
+// healthy one is answered within a second, and memory (where it can be told) grows by less than
+// 20 MB.
+void expectHeld(const Figures& figures);
 
 } // namespace HostileLoad
