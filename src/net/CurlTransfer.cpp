@@ -1,10 +1,10 @@
 #include "CurlTransfer.h"
 
+#include "CurlLibrary.h"
 #include "Http.h"
 
 #include <QUrl>
 #include <algorithm>
-#include <curl/curl.h>
 
 namespace {
 
@@ -38,15 +38,17 @@ QByteArray valueOf(const QByteArray& line, qsizetype colon)
 
 } // namespace
 
-CurlTransfer::CurlTransfer(quint64 id, TransferSpec spec, Clock::time_point started, CURLSH* share)
-    : m_id(id), m_spec(std::move(spec)), m_handle(curl_easy_init()), m_started(started), m_lastByte(started)
+CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, Clock::time_point started,
+                           CURLSH* share)
+    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()), m_started(started),
+      m_lastByte(started)
 {
     if (!m_handle) {
         m_setupError = CURLE_FAILED_INIT;
         return;
     }
     for (const QByteArray& line : std::as_const(m_spec.headerLines)) {
-        curl_slist* more = curl_slist_append(m_headers, line.constData());
+        curl_slist* more = m_curl.slist_append(m_headers, line.constData());
         if (!more) {
             m_setupError = CURLE_OUT_OF_MEMORY;
             return;
@@ -54,7 +56,7 @@ CurlTransfer::CurlTransfer(quint64 id, TransferSpec spec, Clock::time_point star
         m_headers = more;
     }
     if (!m_spec.resolve.isEmpty()) {
-        m_resolve = curl_slist_append(nullptr, m_spec.resolve.constData());
+        m_resolve = m_curl.slist_append(nullptr, m_spec.resolve.constData());
         if (!m_resolve) {
             m_setupError = CURLE_OUT_OF_MEMORY;
             return;
@@ -65,54 +67,54 @@ CurlTransfer::CurlTransfer(quint64 id, TransferSpec spec, Clock::time_point star
         if (code != CURLE_OK && m_setupError == 0)
             m_setupError = code;
     };
-    set(curl_easy_setopt(m_handle, CURLOPT_PRIVATE, this));
-    set(curl_easy_setopt(m_handle, CURLOPT_URL, m_spec.url.constData()));
-    set(curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_PRIVATE, this));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_URL, m_spec.url.constData()));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https"));
     // Redirects never lead from https back to plain http.
-    set(curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
-    set(curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(m_handle, CURLOPT_MAXREDIRS, kMaxRedirects));
-    set(curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 1L));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_MAXREDIRS, kMaxRedirects));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers));
     if (m_resolve)
-        set(curl_easy_setopt(m_handle, CURLOPT_RESOLVE, m_resolve));
+        set(m_curl.easy_setopt(m_handle, CURLOPT_RESOLVE, m_resolve));
     // Every encoding curl decodes; the size cap counts what it decoded.
-    set(curl_easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, ""));
-    set(curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, ""));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L));
     // A lookup under way when the request ends is left to finish by itself instead of being
     // waited for, which would hold every other request of this thread.
-    set(curl_easy_setopt(m_handle, CURLOPT_QUICK_EXIT, 1L));
-    set(curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_spec.idle.count())));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_QUICK_EXIT, 1L));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_spec.idle.count())));
     // curl ends the request on the wire at its deadline by itself; the transport's own check
     // covers a request still waiting for a connection.
-    set(curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, long(m_spec.deadline.count())));
-    set(curl_easy_setopt(m_handle, CURLOPT_PROXY, m_spec.proxy.constData()));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, long(m_spec.deadline.count())));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_PROXY, m_spec.proxy.constData()));
     if (!m_spec.proxyUser.isEmpty()) {
-        set(curl_easy_setopt(m_handle, CURLOPT_PROXYUSERNAME, m_spec.proxyUser.constData()));
-        set(curl_easy_setopt(m_handle, CURLOPT_PROXYPASSWORD, m_spec.proxyPassword.constData()));
-        set(curl_easy_setopt(m_handle, CURLOPT_PROXYAUTH, CURLAUTH_ANY));
+        set(m_curl.easy_setopt(m_handle, CURLOPT_PROXYUSERNAME, m_spec.proxyUser.constData()));
+        set(m_curl.easy_setopt(m_handle, CURLOPT_PROXYPASSWORD, m_spec.proxyPassword.constData()));
+        set(m_curl.easy_setopt(m_handle, CURLOPT_PROXYAUTH, CURLAUTH_ANY));
     }
     // A tunnel's own answer is the proxy's, not the host's.
-    set(curl_easy_setopt(m_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
     if (!m_spec.trustedCertificates.isEmpty()) {
         curl_blob blob{m_spec.trustedCertificates.data(), size_t(m_spec.trustedCertificates.size()),
                        CURL_BLOB_COPY};
-        set(curl_easy_setopt(m_handle, CURLOPT_CAINFO_BLOB, &blob));
+        set(m_curl.easy_setopt(m_handle, CURLOPT_CAINFO_BLOB, &blob));
     }
-    set(curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorText));
-    set(curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader));
-    set(curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this));
-    set(curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody));
-    set(curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorText));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_HEADERDATA, this));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody));
+    set(m_curl.easy_setopt(m_handle, CURLOPT_WRITEDATA, this));
     if (share)
-        set(curl_easy_setopt(m_handle, CURLOPT_SHARE, share));
+        set(m_curl.easy_setopt(m_handle, CURLOPT_SHARE, share));
 }
 
 CurlTransfer::~CurlTransfer()
 {
     if (m_handle)
-        curl_easy_cleanup(m_handle);
-    curl_slist_free_all(m_headers);
-    curl_slist_free_all(m_resolve);
+        m_curl.easy_cleanup(m_handle);
+    m_curl.slist_free_all(m_headers);
+    m_curl.slist_free_all(m_resolve);
 }
 
 CurlTransfer::Clock::time_point CurlTransfer::nextExpiry() const
@@ -183,7 +185,7 @@ bool CurlTransfer::headEnded()
         return false;
     }
     curl_off_t announced = -1;
-    curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    m_curl.easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (!m_encoded && announced > m_spec.maxBytes) {
         m_stop = Stop::tooLarge;
         return false;
@@ -196,7 +198,7 @@ bool CurlTransfer::headEnded()
 bool CurlTransfer::redirectIsLessSafe() const
 {
     char* current = nullptr;
-    curl_easy_getinfo(m_handle, CURLINFO_EFFECTIVE_URL, &current);
+    m_curl.easy_getinfo(m_handle, CURLINFO_EFFECTIVE_URL, &current);
     if (!current)
         return false;
     const QUrl from = QUrl::fromEncoded(QByteArray(current));
@@ -248,7 +250,7 @@ Result<QByteArray> CurlTransfer::finish(int code)
     if (code != CURLE_OK)
         return transportError(code);
     long status = 0;
-    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
+    m_curl.easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
     if (!Http::statusPasses(int(status)))
         return FetchError::http(int(status));
     return std::move(m_body);
@@ -258,7 +260,7 @@ FetchError CurlTransfer::transportError(int code) const
 {
     const auto curlCode = CURLcode(code);
     const QString text =
-        QString::fromUtf8(m_errorText[0] ? m_errorText : curl_easy_strerror(curlCode)).trimmed();
+        QString::fromUtf8(m_errorText[0] ? m_errorText : m_curl.easy_strerror(curlCode)).trimmed();
     const bool proxied = !m_spec.proxy.isEmpty();
     QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
     switch (curlCode) {

@@ -10,6 +10,7 @@
 typedef void CURL;
 typedef void CURLSH;
 struct curl_slist;
+struct CurlLibrary;
 
 // Everything one transfer needs from the main thread, copied so that the transport's thread
 // shares nothing with it.
@@ -41,7 +42,7 @@ public:
     // Redirects followed at most (the limit requests had before).
     static constexpr long kMaxRedirects = 50;
 
-    CurlTransfer(quint64 id, TransferSpec spec, Clock::time_point started, CURLSH* share);
+    CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, Clock::time_point started, CURLSH* share);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -70,6 +71,7 @@ private:
     bool redirectIsLessSafe() const;
     FetchError transportError(int code) const;
 
+    const CurlLibrary& m_curl;
     quint64 m_id;
     TransferSpec m_spec;
     CURL* m_handle = nullptr;

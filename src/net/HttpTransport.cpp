@@ -1,10 +1,14 @@
 #include "HttpTransport.h"
 
+#include "CurlLibrary.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
-#include <curl/curl.h>
 #include <map>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +19,13 @@ bool closed = false;
 constexpr long kConnectionsPerHost = 6;
 // The thread wakes at least this often when nothing else is due.
 constexpr int kLongestWaitMs = 60000;
+
+// Empties the eventfd once it has woken the thread.
+void drain(int wake)
+{
+    eventfd_t count = 0;
+    eventfd_read(wake, &count);
+}
 
 } // namespace
 
@@ -38,27 +49,27 @@ void HttpTransport::closeShared()
         return;
     std::vector<Done> waiting = transport->stop();
     transport.reset();
-    curl_global_cleanup();
     for (Done& done : waiting)
         done(FetchError::cancelled());
 }
 
 HttpTransport::HttpTransport()
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     m_context = new QObject(QCoreApplication::instance());
-    m_multi = curl_multi_init();
-    curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
-    // TLS sessions are resumed across requests, as connections are reused. Only this thread
-    // touches the share, so it needs no locks.
-    m_share = curl_share_init();
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { run(); });
 }
 
 HttpTransport::~HttpTransport()
 {
     stop();
+    if (m_wake >= 0)
+        ::close(m_wake);
+}
+
+void HttpTransport::wake()
+{
+    eventfd_write(m_wake, 1);
 }
 
 quint64 HttpTransport::reserve(Done done)
@@ -76,7 +87,7 @@ void HttpTransport::launch(quint64 id, TransferSpec spec)
         const std::lock_guard lock(m_mutex);
         m_incoming.push_back({id, std::move(spec), CurlTransfer::Clock::now()});
     }
-    curl_multi_wakeup(m_multi);
+    wake();
 }
 
 std::optional<HttpTransport::Done> HttpTransport::take(quint64 id)
@@ -106,7 +117,7 @@ void HttpTransport::cancel(quint64 id)
         const std::lock_guard lock(m_mutex);
         m_dropped.push_back(id);
     }
-    curl_multi_wakeup(m_multi);
+    wake();
     (*done)(FetchError::cancelled());
 }
 
@@ -124,19 +135,12 @@ std::vector<HttpTransport::Done> HttpTransport::stop()
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        curl_multi_wakeup(m_multi);
+        wake();
         m_thread.join();
     }
     // Results the thread handed over but the event loop never delivered go with it.
     delete m_context;
     m_context = nullptr;
-    for (auto& [id, transfer] : m_running)
-        curl_multi_remove_handle(m_multi, transfer->handle());
-    m_running.clear();
-    if (m_multi)
-        curl_multi_cleanup(std::exchange(m_multi, nullptr));
-    if (m_share)
-        curl_share_cleanup(std::exchange(m_share, nullptr));
 
     const std::map<quint64, Done> inOrder(std::make_move_iterator(m_waiting.begin()),
                                           std::make_move_iterator(m_waiting.end()));
@@ -149,35 +153,48 @@ std::vector<HttpTransport::Done> HttpTransport::stop()
 
 void HttpTransport::run()
 {
+    QString failure;
+    m_curl = CurlLibrary::load(&failure);
+    if (!m_curl) {
+        refuseAll(failure);
+        return;
+    }
+    m_multi = m_curl->multi_init();
+    m_curl->multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+    // TLS sessions are resumed across requests, as connections are reused. Only this thread
+    // touches the share, so it needs no locks.
+    m_share = m_curl->share_init();
+    m_curl->share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+
     for (;;) {
         std::vector<Incoming> incoming;
         std::vector<quint64> dropped;
         {
             const std::lock_guard lock(m_mutex);
             if (m_stopping)
-                return;
+                break;
             incoming.swap(m_incoming);
             dropped.swap(m_dropped);
         }
         for (Incoming& each : incoming)
-            add(std::move(each));
+            add(*m_curl, std::move(each));
         // Removing a transfer before it completes closes its connection.
         for (const quint64 id : dropped) {
             const auto running = m_running.find(id);
             if (running == m_running.end())
                 continue;
-            curl_multi_remove_handle(m_multi, running->second->handle());
+            m_curl->multi_remove_handle(m_multi, running->second->handle());
             m_running.erase(running);
         }
 
         int stillRunning = 0;
-        curl_multi_perform(m_multi, &stillRunning);
+        m_curl->multi_perform(m_multi, &stillRunning);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+        while (CURLMsg* message = m_curl->multi_info_read(m_multi, &queued)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             CurlTransfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            m_curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             if (transfer)
                 end(transfer, transfer->finish(message->data.result));
         }
@@ -191,16 +208,54 @@ void HttpTransport::run()
         for (auto& [transfer, error] : late)
             end(transfer, std::move(error));
 
-        curl_multi_poll(m_multi, nullptr, 0, waitMs(), nullptr);
+        curl_waitfd woken{m_wake, CURL_WAIT_POLLIN, 0};
+        m_curl->multi_poll(m_multi, &woken, 1, waitMs(), nullptr);
+        if (woken.revents != 0)
+            drain(m_wake);
+    }
+
+    // Every transfer still under way ends here, and its connection with it.
+    for (auto& [id, transfer] : m_running)
+        m_curl->multi_remove_handle(m_multi, transfer->handle());
+    m_running.clear();
+    m_curl->multi_cleanup(std::exchange(m_multi, nullptr));
+    m_curl->share_cleanup(std::exchange(m_share, nullptr));
+    m_curl->global_cleanup();
+}
+
+// Without libcurl every request fails at once with the reason.
+void HttpTransport::refuseAll(const QString& why)
+{
+    for (;;) {
+        std::vector<Incoming> incoming;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            incoming.swap(m_incoming);
+            m_dropped.clear();
+        }
+        for (const Incoming& each : incoming) {
+            QMetaObject::invokeMethod(
+                m_context,
+                [this, id = each.id, why] {
+                    deliver(id, FetchError::transport(QNetworkReply::UnknownNetworkError, why));
+                },
+                Qt::QueuedConnection);
+        }
+        pollfd woken{m_wake, POLLIN, 0};
+        ::poll(&woken, 1, -1);
+        drain(m_wake);
     }
 }
 
-void HttpTransport::add(Incoming incoming)
+void HttpTransport::add(const CurlLibrary& curl, Incoming incoming)
 {
-    auto transfer = std::make_unique<CurlTransfer>(incoming.id, std::move(incoming.spec), incoming.started, m_share);
+    auto transfer =
+        std::make_unique<CurlTransfer>(curl, incoming.id, std::move(incoming.spec), incoming.started, m_share);
     CurlTransfer* added = transfer.get();
     m_running.emplace(incoming.id, std::move(transfer));
-    if (!added->isReady() || curl_multi_add_handle(m_multi, added->handle()) != CURLM_OK)
+    if (!added->isReady() || curl.multi_add_handle(m_multi, added->handle()) != CURLM_OK)
         end(added, added->finish(CURLE_FAILED_INIT));
 }
 
@@ -208,7 +263,7 @@ void HttpTransport::end(CurlTransfer* transfer, Result<QByteArray> result)
 {
     const quint64 id = transfer->id();
     if (transfer->handle())
-        curl_multi_remove_handle(m_multi, transfer->handle());
+        m_curl->multi_remove_handle(m_multi, transfer->handle());
     m_running.erase(id);
     QMetaObject::invokeMethod(
         m_context, [this, id, result = std::move(result)]() mutable { deliver(id, std::move(result)); },

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QObject;
+struct CurlLibrary;
 typedef void CURLM;
 
 // What carries every request of the process, data feeds and images alike: one libcurl multi handle
@@ -53,7 +54,9 @@ private:
 
     HttpTransport();
     void run();
-    void add(Incoming incoming);
+    void refuseAll(const QString& why);
+    void wake();
+    void add(const CurlLibrary& curl, Incoming incoming);
     void end(CurlTransfer* transfer, Result<QByteArray> result);
     int waitMs() const;
     void deliver(quint64 id, Result<QByteArray> result);
@@ -65,13 +68,15 @@ private:
     std::unordered_map<quint64, Done> m_waiting;
     quint64 m_nextId = 1;
 
-    // Both threads, under m_mutex.
+    // Both threads: what wakes the transport's thread (an eventfd), and under m_mutex the rest.
+    int m_wake = -1;
     std::mutex m_mutex;
     std::vector<Incoming> m_incoming;
     std::vector<quint64> m_dropped;
     bool m_stopping = false;
 
-    // The transport's thread (and the constructor and stop(), when it is not running).
+    // The transport's thread only; it loads libcurl itself, so the main thread never waits for it.
+    const CurlLibrary* m_curl = nullptr;
     CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
     std::unordered_map<quint64, std::unique_ptr<CurlTransfer>> m_running;
