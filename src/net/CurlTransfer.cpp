@@ -95,6 +95,9 @@ CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spe
     }
     // A tunnel's own answer is the proxy's, not the host's.
     set(m_curl.easy_setopt(m_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+    // The system's certificates from their folder, each read when a chain asks for it, rather
+    // than the whole bundle parsed into memory (some 3 MB) for every process.
+    set(m_curl.easy_setopt(m_handle, CURLOPT_CAINFO, nullptr));
     if (!m_spec.trustedCertificates.isEmpty()) {
         curl_blob blob{m_spec.trustedCertificates.data(), size_t(m_spec.trustedCertificates.size()),
                        CURL_BLOB_COPY};
