@@ -243,7 +243,8 @@ Result<QByteArray> CurlTransfer::finish(int code)
     case Stop::tooLarge:
         return FetchError::tooLarge();
     case Stop::headTooLarge:
-        return FetchError::transport(QNetworkReply::ProtocolFailure, QStringLiteral("Response head too large"));
+        return FetchError::transport(QNetworkReply::ProtocolFailure,
+                                     QStringLiteral("Response head too large"));
     case Stop::insecureRedirect:
         return FetchError::transport(QNetworkReply::InsecureRedirectError,
                                      QStringLiteral("Redirect from https to a less safe address"));

@@ -15,7 +15,7 @@ struct CurlLibrary;
 // Everything one transfer needs from the main thread, copied so that the transport's thread
 // shares nothing with it.
 struct TransferSpec {
-    QByteArray url;               // fully encoded, http or https
+    QByteArray url;                // fully encoded, http or https
     QList<QByteArray> headerLines; // "Name: value", in the order they go out
     std::chrono::milliseconds idle{30000};
     std::chrono::milliseconds deadline{60000};
@@ -42,7 +42,8 @@ public:
     // Redirects followed at most (the limit requests had before).
     static constexpr long kMaxRedirects = 50;
 
-    CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, Clock::time_point started, CURLSH* share);
+    CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, Clock::time_point started,
+                 CURLSH* share);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;

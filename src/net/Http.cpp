@@ -101,7 +101,8 @@ Result<QByteArray> dataBody(const QUrl& url, qint64 maxBytes)
         QByteArray::FromBase64Result decoded =
             QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            return FetchError::transport(QNetworkReply::ProtocolFailure, QStringLiteral("Invalid data address"));
+            return FetchError::transport(QNetworkReply::ProtocolFailure,
+                                         QStringLiteral("Invalid data address"));
         body = std::move(*decoded);
     }
     if (body.size() > maxBytes)

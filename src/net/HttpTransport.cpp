@@ -251,8 +251,8 @@ void HttpTransport::refuseAll(const QString& why)
 
 void HttpTransport::add(const CurlLibrary& curl, Incoming incoming)
 {
-    auto transfer =
-        std::make_unique<CurlTransfer>(curl, incoming.id, std::move(incoming.spec), incoming.started, m_share);
+    auto transfer = std::make_unique<CurlTransfer>(curl, incoming.id, std::move(incoming.spec),
+                                                   incoming.started, m_share);
     CurlTransfer* added = transfer.get();
     m_running.emplace(incoming.id, std::move(transfer));
     if (!added->isReady() || curl.multi_add_handle(m_multi, added->handle()) != CURLM_OK)

@@ -69,8 +69,9 @@ TEST_F(HttpHostileTest, AHeadWithoutEndFailsAtOnceAndTheConnectionIsLetGo)
     // The feeds' own time-outs (30 s idle, 60 s deadline) stay: only the head's limit may end these.
     for (const bool tls : {false, true}) {
         for (const Answer answer : {Answer::endlessHead, Answer::endlessLine}) {
-            SCOPED_TRACE(testing::Message() << (tls ? "https" : "http") << ", "
-                                            << (answer == Answer::endlessHead ? "endless lines" : "endless line"));
+            SCOPED_TRACE(testing::Message()
+                         << (tls ? "https" : "http") << ", "
+                         << (answer == Answer::endlessHead ? "endless lines" : "endless line"));
             HostileServer host(answer, tls);
             ASSERT_TRUE(host.isListening());
             auto ended = std::make_shared<Ended>();
@@ -103,7 +104,8 @@ TEST_F(HttpHostileTest, AHeadTrickledWithoutEndEndsOnTheWireAtTheDeadline)
         EXPECT_EQ(ended->result->error().network, QNetworkReply::TimeoutError);
         EXPECT_GE(ended->afterMs, deadline.count() - 50);
         EXPECT_LE(ended->afterMs, deadline.count() + 1000);
-        EXPECT_TRUE(waitUntil([&] { return host.openNow() == 0; }, 1000)) << "the connection outlived the deadline";
+        EXPECT_TRUE(waitUntil([&] { return host.openNow() == 0; }, 1000))
+            << "the connection outlived the deadline";
     }
 }
 

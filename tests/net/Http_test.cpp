@@ -297,7 +297,8 @@ TEST_F(HttpTest, RedirectsAreFollowedFiftyTimesAtMostAndOnlyToHttpOrHttps)
 
 TEST_F(HttpTest, RequestsTakeTheProxyQtChoosesAndNoOther)
 {
-    const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    const auto restore =
+        qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
     server.setFallback([](const FakeEspnServer::Request&) { return Response::json("{}"); });
 
     // The proxy gets the whole address and looks the name up itself.

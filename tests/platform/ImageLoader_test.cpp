@@ -136,8 +136,10 @@ TEST_F(ImageLoaderTest, ImageHostsSendingHeadsWithoutEndFailAtOnceWithoutTakingM
                 QObject::disconnect(connection);
             std::exchange(*report, nullptr)(ok);
         };
-        connections->push_back(QObject::connect(&loader, &ImageLoader::loaded, [settle](const QString& a) { settle(a, true); }));
-        connections->push_back(QObject::connect(&loader, &ImageLoader::failed, [settle](const QString& a) { settle(a, false); }));
+        connections->push_back(
+            QObject::connect(&loader, &ImageLoader::loaded, [settle](const QString& a) { settle(a, true); }));
+        connections->push_back(QObject::connect(&loader, &ImageLoader::failed,
+                                                [settle](const QString& a) { settle(a, false); }));
         loader.image(address);
     };
     HostileLoad::expectHeld(
@@ -164,7 +166,8 @@ TEST_F(ImageLoaderTest, AnImageHostTricklingItsHeadFailsAtTheDeadline)
         ASSERT_TRUE(waitUntil([&] { return loader.state(logo) != ImageLoader::State::loading; }, 10000));
         EXPECT_EQ(loader.state(logo), ImageLoader::State::failed);
         EXPECT_LE(clock.elapsed(), Http::deadline(std::chrono::milliseconds(300)).count() + 1000);
-        EXPECT_TRUE(waitUntil([&] { return host.openNow() == 0; }, 1000)) << "the connection outlived the deadline";
+        EXPECT_TRUE(waitUntil([&] { return host.openNow() == 0; }, 1000))
+            << "the connection outlived the deadline";
     }
 }
 

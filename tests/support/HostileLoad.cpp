@@ -59,7 +59,8 @@ Figures run(const QList<QString>& hostileBases, const QString& healthyAddress, i
     const qint64 before = ProcessMemory::residentKiB();
     ProcessMemory::resetPeak();
     for (int number = 1; number <= rounds; ++number) {
-        const std::shared_ptr<Round> round = runRound(hostileBases, healthyAddress, number, start, patienceMs);
+        const std::shared_ptr<Round> round =
+            runRound(hostileBases, healthyAddress, number, start, patienceMs);
         if (!round) {
             figures.ended = false;
             return figures;
@@ -77,7 +78,8 @@ std::vector<std::unique_ptr<HostileServer>> endlessHeads()
 {
     std::vector<std::unique_ptr<HostileServer>> hosts;
     for (const bool tls : {false, true}) {
-        for (const HostileServer::Answer answer : {HostileServer::Answer::endlessHead, HostileServer::Answer::endlessLine})
+        for (const HostileServer::Answer answer :
+             {HostileServer::Answer::endlessHead, HostileServer::Answer::endlessLine})
             hosts.push_back(std::make_unique<HostileServer>(answer, tls));
     }
     return hosts;

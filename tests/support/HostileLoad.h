@@ -15,12 +15,12 @@ namespace HostileLoad {
 using Start = std::function<void(const QString& address, std::function<void(bool ok)> ended)>;
 
 struct Figures {
-    qint64 peakGrowthKiB = 0;   // the peak resident memory during the rounds over the memory before
+    qint64 peakGrowthKiB = 0; // the peak resident memory during the rounds over the memory before
     qint64 longestHostileMs = 0;
     qint64 longestHealthyMs = 0;
-    int hostileAnswered = 0;    // hostile requests that ended well (none should)
+    int hostileAnswered = 0; // hostile requests that ended well (none should)
     int healthyFailed = 0;
-    bool ended = true;          // false: a round was still under way when the patience ran out
+    bool ended = true; // false: a round was still under way when the patience ran out
 };
 
 // One warm-up round, then `rounds` rounds: a request to every hostile base (a path of its own each

@@ -15,7 +15,8 @@ constexpr qint64 kQueued = 256 * 1024;
 
 class HostileServer::Host : public QTcpServer {
 public:
-    Host(Options options, std::shared_ptr<State> state) : m_options(std::move(options)), m_state(std::move(state))
+    Host(Options options, std::shared_ptr<State> state)
+        : m_options(std::move(options)), m_state(std::move(state))
     {
     }
 
@@ -116,9 +117,11 @@ private:
 
     void keepFull(QTcpSocket* socket)
     {
-        static const QByteArray lines = QByteArray("X-Padding: ").append(100, 'a').append("\r\n").repeated(600);
+        static const QByteArray lines =
+            QByteArray("X-Padding: ").append(100, 'a').append("\r\n").repeated(600);
         static const QByteArray letters(64 * 1024, 'a');
-        const bool endless = m_options.answer == Answer::endlessHead || m_options.answer == Answer::endlessLine;
+        const bool endless =
+            m_options.answer == Answer::endlessHead || m_options.answer == Answer::endlessLine;
         if (!endless || !socket->property("answering").toBool() || socket->property("closed").toBool())
             return;
         const QByteArray& more = m_options.answer == Answer::endlessHead ? lines : letters;
@@ -153,7 +156,8 @@ HostileServer::HostileServer(Answer answer, bool tls, QByteArray location)
 
 HostileServer::~HostileServer()
 {
-    QMetaObject::invokeMethod(m_host, [this] { m_host->shutDown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_host, [this] { m_host->shutDown(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_host;

@@ -13,11 +13,11 @@ class QThread;
 class HostileServer {
 public:
     enum class Answer {
-        endlessHead,    // a status line, then header lines without end
-        endlessLine,    // a status line, then one header line that never ends
-        trickledHead,   // a status line, then a short header line every 50 ms, without end
-        redirect,       // 301 to `location`
-        json,           // an ordinary 200 answer, "{}"
+        endlessHead,  // a status line, then header lines without end
+        endlessLine,  // a status line, then one header line that never ends
+        trickledHead, // a status line, then a short header line every 50 ms, without end
+        redirect,     // 301 to `location`
+        json,         // an ordinary 200 answer, "{}"
     };
 
     HostileServer(Answer answer, bool tls, QByteArray location = {});
