@@ -10,9 +10,9 @@
 #include <functional>
 
 // The one loader of remote images (club and country logos, news thumbnails). Requests travel on
-// the one transport of Http, with its limits; decoded images are kept in memory, so a view that paints often
-// asks once. Only absolute http and https addresses with a host are fetched: anything else never leaves the
-// process and the view keeps its fallback. Main thread.
+// the one transport of Http, with its limits; decoded images are kept in memory, so a view that
+// paints often asks once. Only absolute http and https addresses with a host are fetched: anything
+// else never leaves the process and the view keeps its fallback. Main thread.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
