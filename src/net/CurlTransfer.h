@@ -24,7 +24,7 @@ struct TransferSpec {
     QByteArray proxy;
     QByteArray proxyUser;
     QByteArray proxyPassword;
-    // PEM certificates trusted instead of the system's; empty: the system's.
+    // PEM certificates trusted besides the system's; empty: the system's alone.
     QByteArray trustedCertificates;
     // "host:port:address,address..." as looked up already; empty: curl looks the host up.
     QByteArray resolve;

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QNetworkProxyFactory>
 #include <coroutine>
 #include <memory>
 #include <vector>
@@ -81,13 +80,6 @@ struct Answer {
     QList<QHostAddress> await_resume() const { return pending->addresses; }
 };
 
-// A request that goes through a proxy leaves the name to the proxy.
-bool reachedDirectly(const QUrl& url)
-{
-    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
-    return proxies.isEmpty() || proxies.first().type() == QNetworkProxy::NoProxy;
-}
-
 std::shared_ptr<Pending> lookUp(const QString& host)
 {
     if (std::shared_ptr<Pending> pending = underWay().value(host))
@@ -108,7 +100,7 @@ namespace HostLookup {
 QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url)
 {
     const QString host = url.host();
-    if (host.isEmpty() || !QHostAddress(host).isNull() || !reachedDirectly(url))
+    if (host.isEmpty() || !QHostAddress(host).isNull())
         co_return QList<QHostAddress>();
     if (!failedLately(host)) {
         Answer answer{lookUp(host)};

@@ -20,9 +20,10 @@ namespace HostLookup {
 // its probe, sent in waves, fail together instead of each wave waiting for the resolver.
 inline constexpr std::chrono::milliseconds kRememberFailure{5000};
 
-// The addresses of the request's host; none when it goes out as it is (its host is an address,
-// or a proxy looks it up). Otherwise the transport error the request ends with (host not found).
-// Requests to one host share one lookup under way. Main thread.
+// The addresses of the request's host; none when its host is an address already. Otherwise the
+// transport error the request ends with (host not found). Requests to one host share one lookup
+// under way. A request that goes through a proxy is not looked up: the proxy looks the name up.
+// Main thread.
 QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url);
 
 // Tests: a steady clock in milliseconds for kRememberFailure (nullptr restores the real one; either

@@ -128,10 +128,15 @@ QByteArray resolveEntry(const QUrl& url, const QList<QHostAddress>& addresses)
     return url.host(QUrl::FullyEncoded).toLatin1() + ':' + QByteArray::number(port) + ':' + list;
 }
 
-// Looks the host up, then hands the request to the transport. Nobody awaits it, so it owns its
-// arguments (coroutine rule 2, Concurrency.h).
+// Looks the host up, unless a proxy will, then hands the request to the transport. Nobody awaits
+// it, so it owns its arguments (coroutine rule 2, Concurrency.h).
 QCoro::Task<> launchAfterLookup(quint64 id, QUrl url, TransferSpec spec)
 {
+    if (!spec.proxy.isEmpty()) {
+        if (HttpTransport* const carrier = HttpTransport::shared())
+            carrier->launch(id, std::move(spec));
+        co_return;
+    }
     const Result<QList<QHostAddress>> found = co_await HostLookup::check(url);
     HttpTransport* const carrier = HttpTransport::shared();
     if (!carrier)

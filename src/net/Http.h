@@ -99,8 +99,8 @@ std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own);
 // Tests: every request's idle time-out becomes this (its deadline follows from it), so a
 // stalled or trickling server ends a test in moments; nullopt restores the requests' own.
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
-// Tests: the PEM certificates requests started from now on trust instead of the system's; empty
-// restores the system's.
+// Tests: PEM certificates that requests started from now on trust besides the system's; empty
+// restores the system's alone.
 void setCertificateOverride(const QByteArray& pem);
 
 // True when the status lies in 200...299.

@@ -177,7 +177,7 @@ void HttpTransport::run()
             dropped.swap(m_dropped);
         }
         for (Incoming& each : incoming)
-            add(*m_curl, std::move(each));
+            add(std::move(each));
         // Removing a transfer before it completes closes its connection.
         for (const quint64 id : dropped) {
             const auto running = m_running.find(id);
@@ -249,13 +249,13 @@ void HttpTransport::refuseAll(const QString& why)
     }
 }
 
-void HttpTransport::add(const CurlLibrary& curl, Incoming incoming)
+void HttpTransport::add(Incoming incoming)
 {
-    auto transfer = std::make_unique<CurlTransfer>(curl, incoming.id, std::move(incoming.spec),
+    auto transfer = std::make_unique<CurlTransfer>(*m_curl, incoming.id, std::move(incoming.spec),
                                                    incoming.started, m_share);
     CurlTransfer* added = transfer.get();
     m_running.emplace(incoming.id, std::move(transfer));
-    if (!added->isReady() || curl.multi_add_handle(m_multi, added->handle()) != CURLM_OK)
+    if (!added->isReady() || m_curl->multi_add_handle(m_multi, added->handle()) != CURLM_OK)
         end(added, added->finish(CURLE_FAILED_INIT));
 }
 

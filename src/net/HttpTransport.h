@@ -56,7 +56,7 @@ private:
     void run();
     void refuseAll(const QString& why);
     void wake();
-    void add(const CurlLibrary& curl, Incoming incoming);
+    void add(Incoming incoming);
     void end(CurlTransfer* transfer, Result<QByteArray> result);
     int waitMs() const;
     void deliver(quint64 id, Result<QByteArray> result);
