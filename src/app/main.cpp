@@ -42,5 +42,8 @@ int main(int argc, char** argv)
             });
         }
     });
-    return app.exec();
+    const int status = app.exec();
+    // What follows still ends requests and threads; no second start may run beside it meanwhile.
+    instance.holdUntilExit();
+    return status;
 }

@@ -42,13 +42,12 @@ const CurlLibrary* CurlLibrary::load(QString* failure)
                            resolve(library, "curl_share_init", curl->share_init) &&
                            resolve(library, "curl_share_setopt", curl->share_setopt) &&
                            resolve(library, "curl_share_cleanup", curl->share_cleanup);
-        if (!found)
-            why = QStringLiteral("libcurl could not be loaded: %1").arg(QString::fromLocal8Bit(dlerror()));
-        else if (curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            why = QStringLiteral("libcurl could not be set up");
-        else
+        if (found)
             loaded = std::move(curl);
-        // Never unloaded: what it set up lives as long as the process.
+        else
+            why = QStringLiteral("libcurl could not be loaded: %1").arg(QString::fromLocal8Bit(dlerror()));
+        // Never unloaded: threads curl leaves behind (a lookup it does not wait for) may still
+        // run its code.
     }
     if (!loaded && failure)
         *failure = why;

@@ -27,7 +27,8 @@ struct CurlLibrary {
     decltype(&::curl_share_setopt) share_setopt;
     decltype(&::curl_share_cleanup) share_cleanup;
 
-    // The library once loaded and set up (curl_global_init); nullptr when it cannot be, with the
-    // reason in `failure`. Loads it on the first call; the transport's thread only.
+    // The library's functions, loaded on the first call and kept for the process's life; nullptr
+    // when it cannot be loaded, with the reason in `failure`. Its global state is the transport
+    // thread's to set up and clean up (TransportWorker). The transport's thread only.
     static const CurlLibrary* load(QString* failure);
 };

@@ -1,115 +1,179 @@
 #include "CurlTransfer.h"
 
 #include "CurlLibrary.h"
-#include "Http.h"
 
-#include <QUrl>
 #include <algorithm>
 
 namespace {
 
 using std::chrono::milliseconds;
+using Error = QNetworkReply::NetworkError;
 
-bool isFollowedRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+// curl's errors as the errors requests have always ended with; the rest are UnknownNetworkError.
+struct ErrorRow {
+    CURLcode code;
+    Error direct;
+    Error proxied; // through a proxy, where that tells something else
+};
 
-// "HTTP/1.1 404 Not Found", "HTTP/2 200": the three digits after the first space; 0 otherwise.
-int statusOf(const QByteArray& line)
-{
-    const qsizetype space = line.indexOf(' ');
-    if (space < 0 || line.size() < space + 4)
-        return 0;
-    int status = 0;
-    for (qsizetype i = space + 1; i < space + 4; ++i) {
-        const char c = line.at(i);
-        if (c < '0' || c > '9')
-            return 0;
-        status = status * 10 + (c - '0');
-    }
-    return status;
-}
+constexpr ErrorRow kErrors[] = {
+    {CURLE_OPERATION_TIMEDOUT, Error::TimeoutError, Error::TimeoutError},
+    {CURLE_COULDNT_RESOLVE_HOST, Error::HostNotFoundError, Error::HostNotFoundError},
+    {CURLE_COULDNT_RESOLVE_PROXY, Error::ProxyNotFoundError, Error::ProxyNotFoundError},
+    {CURLE_COULDNT_CONNECT, Error::ConnectionRefusedError, Error::ProxyConnectionRefusedError},
+    {CURLE_GOT_NOTHING, Error::RemoteHostClosedError, Error::RemoteHostClosedError},
+    {CURLE_PARTIAL_FILE, Error::RemoteHostClosedError, Error::RemoteHostClosedError},
+    {CURLE_RECV_ERROR, Error::RemoteHostClosedError, Error::RemoteHostClosedError},
+    {CURLE_SEND_ERROR, Error::RemoteHostClosedError, Error::RemoteHostClosedError},
+    {CURLE_SSL_CONNECT_ERROR, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_PEER_FAILED_VERIFICATION, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_SSL_CERTPROBLEM, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_SSL_CIPHER, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_SSL_CACERT_BADFILE, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_SSL_ISSUER_ERROR, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_SSL_INVALIDCERTSTATUS, Error::SslHandshakeFailedError, Error::SslHandshakeFailedError},
+    {CURLE_TOO_MANY_REDIRECTS, Error::TooManyRedirectsError, Error::TooManyRedirectsError},
+    {CURLE_UNSUPPORTED_PROTOCOL, Error::ProtocolUnknownError, Error::ProtocolUnknownError},
+    {CURLE_PROXY, Error::UnknownProxyError, Error::UnknownProxyError},
+    {CURLE_WEIRD_SERVER_REPLY, Error::ProtocolFailure, Error::ProtocolFailure},
+    {CURLE_BAD_CONTENT_ENCODING, Error::ProtocolFailure, Error::ProtocolFailure},
+    {CURLE_HTTP2, Error::ProtocolFailure, Error::ProtocolFailure},
+    {CURLE_HTTP2_STREAM, Error::ProtocolFailure, Error::ProtocolFailure},
+    {CURLE_OUT_OF_MEMORY, Error::ProtocolFailure, Error::ProtocolFailure},
+};
 
-QByteArray valueOf(const QByteArray& line, qsizetype colon)
+long asLong(milliseconds duration)
 {
-    return line.mid(colon + 1).trimmed();
+    return long(std::max<milliseconds::rep>(1, duration.count()));
 }
 
 } // namespace
 
-CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, Clock::time_point started,
-                           CURLSH* share)
-    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()), m_started(started),
-      m_lastByte(started)
+// Sets a handle's options and keeps the first one curl refused.
+class CurlTransfer::Options {
+public:
+    Options(const CurlLibrary& curl, CURL* handle) : m_curl(curl), m_handle(handle) {}
+
+    template <class Value> void set(CURLoption option, Value value)
+    {
+        keep(m_curl.easy_setopt(m_handle, option, value));
+    }
+    // The lines as a curl list; nullptr for none, or when there is no memory for it.
+    curl_slist* list(const QList<QByteArray>& lines)
+    {
+        curl_slist* list = nullptr;
+        for (const QByteArray& line : lines) {
+            curl_slist* more = m_curl.slist_append(list, line.constData());
+            if (!more) {
+                keep(CURLE_OUT_OF_MEMORY);
+                return list;
+            }
+            list = more;
+        }
+        return list;
+    }
+    int error() const { return m_error; }
+
+private:
+    void keep(CURLcode code)
+    {
+        if (code != CURLE_OK && m_error == 0)
+            m_error = code;
+    }
+
+    const CurlLibrary& m_curl;
+    CURL* m_handle;
+    int m_error = 0;
+};
+
+CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, CURLSH* share,
+                           Clock::time_point now)
+    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()), m_lastByte(now),
+      m_head({m_spec.maxBytes, !m_spec.proxy.isEmpty(), !m_spec.proxyUser.isEmpty()})
 {
     if (!m_handle) {
         m_setupError = CURLE_FAILED_INIT;
         return;
     }
-    for (const QByteArray& line : std::as_const(m_spec.headerLines)) {
-        curl_slist* more = m_curl.slist_append(m_headers, line.constData());
-        if (!more) {
-            m_setupError = CURLE_OUT_OF_MEMORY;
-            return;
-        }
-        m_headers = more;
-    }
+    Options options(m_curl, m_handle);
+    setTarget(options);
+    setLimits(options, now);
+    setProxy(options);
+    setTls(options, share);
+    setCallbacks(options);
+    m_setupError = options.error();
+}
+
+// What is asked for, of whom, and where curl may be led from there.
+void CurlTransfer::setTarget(Options& options)
+{
+    options.set(CURLOPT_URL, m_spec.url.constData());
+    options.set(CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects never lead from https back to plain http; ResponseHead checks every hop after that.
+    options.set(CURLOPT_REDIR_PROTOCOLS_STR, m_spec.url.startsWith("https:") ? "https" : "http,https");
+    options.set(CURLOPT_FOLLOWLOCATION, 1L);
+    options.set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    m_headers = options.list(m_spec.headerLines);
+    options.set(CURLOPT_HTTPHEADER, m_headers);
+    // The addresses the lookup found; entries with "+" expire from curl's cache as its own do.
     if (!m_spec.resolve.isEmpty()) {
-        m_resolve = m_curl.slist_append(nullptr, m_spec.resolve.constData());
-        if (!m_resolve) {
-            m_setupError = CURLE_OUT_OF_MEMORY;
-            return;
-        }
+        m_resolve = options.list({m_spec.resolve});
+        options.set(CURLOPT_RESOLVE, m_resolve);
     }
-    const bool secure = m_spec.url.startsWith("https:");
-    auto set = [this](CURLcode code) {
-        if (code != CURLE_OK && m_setupError == 0)
-            m_setupError = code;
-    };
-    set(m_curl.easy_setopt(m_handle, CURLOPT_PRIVATE, this));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_URL, m_spec.url.constData()));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https"));
-    // Redirects never lead from https back to plain http.
-    set(m_curl.easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 1L));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_MAXREDIRS, kMaxRedirects));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers));
-    if (m_resolve)
-        set(m_curl.easy_setopt(m_handle, CURLOPT_RESOLVE, m_resolve));
+}
+
+// Time and size: curl ends the request on the wire at its deadline by itself; the transport's own
+// check covers the idle time-out and a request still waiting for a connection.
+void CurlTransfer::setLimits(Options& options, Clock::time_point now)
+{
+    options.set(CURLOPT_CONNECTTIMEOUT_MS, asLong(m_spec.idle));
+    options.set(CURLOPT_TIMEOUT_MS, asLong(std::chrono::ceil<milliseconds>(m_spec.due() - now)));
     // Every encoding curl decodes; the size cap counts what it decoded.
-    set(m_curl.easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, ""));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L));
-    // A lookup under way when the request ends is left to finish by itself instead of being
-    // waited for, which would hold every other request of this thread.
-    set(m_curl.easy_setopt(m_handle, CURLOPT_QUICK_EXIT, 1L));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_spec.idle.count())));
-    // curl ends the request on the wire at its deadline by itself; the transport's own check
-    // covers a request still waiting for a connection.
-    set(m_curl.easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, long(m_spec.deadline.count())));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_PROXY, m_spec.proxy.constData()));
+    options.set(CURLOPT_ACCEPT_ENCODING, "");
+    options.set(CURLOPT_NOSIGNAL, 1L);
+    // A lookup of curl's own under way when the request ends (a proxy's name, a redirect's host)
+    // is left to finish by itself instead of being waited for, which would hold every other
+    // request of this thread.
+    options.set(CURLOPT_QUICK_EXIT, 1L);
+}
+
+// The proxy Qt chose and no other: curl reads no proxy variable of its own, no_proxy included.
+void CurlTransfer::setProxy(Options& options)
+{
+    options.set(CURLOPT_PROXY, m_spec.proxy.constData());
+    options.set(CURLOPT_NOPROXY, "");
     if (!m_spec.proxyUser.isEmpty()) {
-        set(m_curl.easy_setopt(m_handle, CURLOPT_PROXYUSERNAME, m_spec.proxyUser.constData()));
-        set(m_curl.easy_setopt(m_handle, CURLOPT_PROXYPASSWORD, m_spec.proxyPassword.constData()));
-        set(m_curl.easy_setopt(m_handle, CURLOPT_PROXYAUTH, CURLAUTH_ANY));
+        options.set(CURLOPT_PROXYUSERNAME, m_spec.proxyUser.constData());
+        options.set(CURLOPT_PROXYPASSWORD, m_spec.proxyPassword.constData());
+        options.set(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     }
     // A tunnel's own answer is the proxy's, not the host's.
-    set(m_curl.easy_setopt(m_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-    // The system's certificates from their folder, each read when a chain asks for it, rather
-    // than the whole bundle parsed into memory (some 3 MB) for every process.
-    set(m_curl.easy_setopt(m_handle, CURLOPT_CAINFO, nullptr));
+    options.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+}
+
+// The system's certificates from their folder, each read when a chain asks for it, rather than the
+// whole bundle parsed into memory (some 3 MB) for every process; TLS sessions resumed across
+// requests through the share.
+void CurlTransfer::setTls(Options& options, CURLSH* share)
+{
+    options.set(CURLOPT_CAINFO, nullptr);
     if (!m_spec.trustedCertificates.isEmpty()) {
         curl_blob blob{m_spec.trustedCertificates.data(), size_t(m_spec.trustedCertificates.size()),
                        CURL_BLOB_COPY};
-        set(m_curl.easy_setopt(m_handle, CURLOPT_CAINFO_BLOB, &blob));
+        options.set(CURLOPT_CAINFO_BLOB, &blob);
     }
-    set(m_curl.easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorText));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_HEADERDATA, this));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody));
-    set(m_curl.easy_setopt(m_handle, CURLOPT_WRITEDATA, this));
     if (share)
-        set(m_curl.easy_setopt(m_handle, CURLOPT_SHARE, share));
+        options.set(CURLOPT_SHARE, share);
+}
+
+void CurlTransfer::setCallbacks(Options& options)
+{
+    options.set(CURLOPT_PRIVATE, this);
+    options.set(CURLOPT_ERRORBUFFER, m_errorText);
+    options.set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    options.set(CURLOPT_HEADERDATA, this);
+    options.set(CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    options.set(CURLOPT_WRITEDATA, this);
 }
 
 CurlTransfer::~CurlTransfer()
@@ -122,12 +186,12 @@ CurlTransfer::~CurlTransfer()
 
 CurlTransfer::Clock::time_point CurlTransfer::nextExpiry() const
 {
-    return std::min(m_lastByte + m_spec.idle, m_started + m_spec.deadline);
+    return std::min(m_lastByte + m_spec.idle, m_spec.due());
 }
 
 std::optional<FetchError> CurlTransfer::expired(Clock::time_point now) const
 {
-    if (now >= m_started + m_spec.deadline)
+    if (now >= m_spec.due())
         return FetchError::timedOut();
     if (now >= m_lastByte + m_spec.idle)
         return FetchError::transport(QNetworkReply::TimeoutError,
@@ -140,73 +204,16 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     auto* transfer = static_cast<CurlTransfer*>(self);
     const size_t length = size * count;
     transfer->m_lastByte = Clock::now();
-    transfer->m_headBytes += qint64(length);
-    if (transfer->m_headBytes > kMaxHeadBytes) {
-        transfer->m_stop = Stop::headTooLarge;
-        return 0;
-    }
-    return transfer->takeHeaderLine(QByteArray(data, qsizetype(length))) ? length : 0;
+    const bool goesOn = transfer->m_head.take(QByteArrayView(data, qsizetype(length)),
+                                              [transfer] { return transfer->effectiveUrl(); });
+    return goesOn ? length : 0;
 }
 
-bool CurlTransfer::takeHeaderLine(const QByteArray& line)
-{
-    if (line.startsWith("HTTP/")) {
-        m_status = statusOf(line);
-        m_location.clear();
-        m_encoded = false;
-        return true;
-    }
-    if (line == "\r\n" || line == "\n")
-        return headEnded();
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
-        return true;
-    const QByteArray name = line.left(colon).trimmed().toLower();
-    if (name == "location")
-        m_location = valueOf(line, colon);
-    else if (name == "content-encoding")
-        m_encoded = valueOf(line, colon).toLower() != "identity";
-    return true;
-}
-
-bool CurlTransfer::headEnded()
-{
-    // curl waits for the answer that follows "100 Continue"; any other interim status is the
-    // answer as far as the status test goes.
-    if (m_status == 100)
-        return true;
-    if (isFollowedRedirect(m_status) && !m_location.isEmpty()) {
-        if (redirectIsLessSafe()) {
-            m_stop = Stop::insecureRedirect;
-            return false;
-        }
-        return true;
-    }
-    // The status decides before the body is read.
-    if (!Http::statusPasses(m_status)) {
-        m_stop = Stop::status;
-        return false;
-    }
-    curl_off_t announced = -1;
-    m_curl.easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (!m_encoded && announced > m_spec.maxBytes) {
-        m_stop = Stop::tooLarge;
-        return false;
-    }
-    if (!m_encoded && announced > 0)
-        m_body.reserve(qsizetype(announced));
-    return true;
-}
-
-bool CurlTransfer::redirectIsLessSafe() const
+QByteArray CurlTransfer::effectiveUrl() const
 {
     char* current = nullptr;
     m_curl.easy_getinfo(m_handle, CURLINFO_EFFECTIVE_URL, &current);
-    if (!current)
-        return false;
-    const QUrl from = QUrl::fromEncoded(QByteArray(current));
-    const QUrl to = from.resolved(QUrl::fromEncoded(m_location));
-    return from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https");
+    return current ? QByteArray(current) : m_spec.url;
 }
 
 size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self)
@@ -219,16 +226,16 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self)
 
 bool CurlTransfer::takeBody(const char* data, size_t length)
 {
-    if (!Http::statusPasses(m_status)) {
-        m_stop = Stop::status;
+    if (!m_head.takeBody())
         return false;
-    }
     // Counted on what curl decoded: a small compressed answer that unpacks to gigabytes stops here.
     if (qint64(length) > m_spec.maxBytes - m_body.size()) {
-        m_stop = Stop::tooLarge;
+        m_bodyTooLarge = true;
         m_body = QByteArray();
         return false;
     }
+    if (m_body.isEmpty() && m_head.announced() > 0)
+        m_body.reserve(qsizetype(m_head.announced()));
     m_body.append(data, qsizetype(length));
     return true;
 }
@@ -237,26 +244,24 @@ Result<QByteArray> CurlTransfer::finish(int code)
 {
     if (m_setupError != 0)
         return transportError(m_setupError);
-    switch (m_stop) {
-    case Stop::status:
-        return FetchError::http(m_status);
-    case Stop::tooLarge:
+    if (m_head.error())
+        return *m_head.error();
+    if (m_bodyTooLarge)
         return FetchError::tooLarge();
-    case Stop::headTooLarge:
-        return FetchError::transport(QNetworkReply::ProtocolFailure,
-                                     QStringLiteral("Response head too large"));
-    case Stop::insecureRedirect:
-        return FetchError::transport(QNetworkReply::InsecureRedirectError,
-                                     QStringLiteral("Redirect from https to a less safe address"));
-    case Stop::none:
-        break;
-    }
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
+        // A line longer than curl keeps is reported as lack of memory: a head too large.
+        if (code == CURLE_OUT_OF_MEMORY && !m_head.passed())
+            return ResponseHead::tooLargeHead();
+        long connectStatus = 0;
+        m_curl.easy_getinfo(m_handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        if (connectStatus == 407)
+            return ResponseHead::proxyRefused();
         return transportError(code);
+    }
     long status = 0;
     m_curl.easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
-    if (!Http::statusPasses(int(status)))
-        return FetchError::http(int(status));
+    if (std::optional<FetchError> refused = m_head.judgeCompleted(int(status)))
+        return *std::move(refused);
     return std::move(m_body);
 }
 
@@ -265,54 +270,9 @@ FetchError CurlTransfer::transportError(int code) const
     const auto curlCode = CURLcode(code);
     const QString text =
         QString::fromUtf8(m_errorText[0] ? m_errorText : m_curl.easy_strerror(curlCode)).trimmed();
-    const bool proxied = !m_spec.proxy.isEmpty();
-    QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
-    switch (curlCode) {
-    case CURLE_OPERATION_TIMEDOUT:
-        error = QNetworkReply::TimeoutError;
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        error = QNetworkReply::HostNotFoundError;
-        break;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        error = QNetworkReply::ProxyNotFoundError;
-        break;
-    case CURLE_COULDNT_CONNECT:
-        error = proxied ? QNetworkReply::ProxyConnectionRefusedError : QNetworkReply::ConnectionRefusedError;
-        break;
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-        error = QNetworkReply::RemoteHostClosedError;
-        break;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        error = QNetworkReply::SslHandshakeFailedError;
-        break;
-    case CURLE_TOO_MANY_REDIRECTS:
-        error = QNetworkReply::TooManyRedirectsError;
-        break;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        error = QNetworkReply::ProtocolUnknownError;
-        break;
-    case CURLE_PROXY:
-        error = QNetworkReply::UnknownProxyError;
-        break;
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-    case CURLE_OUT_OF_MEMORY: // also curl's answer to a single header line past its limit
-        error = QNetworkReply::ProtocolFailure;
-        break;
-    default:
-        break;
-    }
-    return FetchError::transport(error, text);
+    const auto row = std::find_if(std::begin(kErrors), std::end(kErrors),
+                                  [curlCode](const ErrorRow& r) { return r.code == curlCode; });
+    if (row == std::end(kErrors))
+        return FetchError::transport(Error::UnknownNetworkError, text);
+    return FetchError::transport(m_spec.proxy.isEmpty() ? row->direct : row->proxied, text);
 }

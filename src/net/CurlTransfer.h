@@ -1,9 +1,9 @@
 #pragma once
 #include "FetchError.h"
+#include "ResponseHead.h"
+#include "TransferSpec.h"
 
 #include <QByteArray>
-#include <QList>
-#include <chrono>
 #include <optional>
 
 // As curl.h declares them, so that only the sources see curl.
@@ -12,38 +12,19 @@ typedef void CURLSH;
 struct curl_slist;
 struct CurlLibrary;
 
-// Everything one transfer needs from the main thread, copied so that the transport's thread
-// shares nothing with it.
-struct TransferSpec {
-    QByteArray url;                // fully encoded, http or https
-    QList<QByteArray> headerLines; // "Name: value", in the order they go out
-    std::chrono::milliseconds idle{30000};
-    std::chrono::milliseconds deadline{60000};
-    qint64 maxBytes = 0;
-    // A curl proxy address ("http://host:port", "socks5h://host:port"); empty: straight to the host.
-    QByteArray proxy;
-    QByteArray proxyUser;
-    QByteArray proxyPassword;
-    // PEM certificates trusted besides the system's; empty: the system's alone.
-    QByteArray trustedCertificates;
-    // "host:port:address,address..." as looked up already; empty: curl looks the host up.
-    QByteArray resolve;
-};
-
 // One request on the transport's thread: a curl easy handle with our limits and what it has
 // received so far. Lives only on that thread.
 class CurlTransfer {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = TransferSpec::Clock;
 
-    // The response head of one request may hold this much at most, redirects and interim answers
-    // included; a host that sends more is holding the request, not answering it.
-    static constexpr qint64 kMaxHeadBytes = 256 * 1024;
     // Redirects followed at most (the limit requests had before).
     static constexpr long kMaxRedirects = 50;
 
-    CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, Clock::time_point started,
-                 CURLSH* share);
+    // Added to the transport at `now`: the idle time-out counts from here, the deadline from when
+    // the request was asked for.
+    CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, CURLSH* share,
+                 Clock::time_point now);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -61,15 +42,17 @@ public:
     Result<QByteArray> finish(int code);
 
 private:
-    // Why we ended the transfer from inside a callback.
-    enum class Stop { none, status, tooLarge, headTooLarge, insecureRedirect };
+    class Options;
+    void setTarget(Options& options);
+    void setLimits(Options& options, Clock::time_point now);
+    void setProxy(Options& options);
+    void setTls(Options& options, CURLSH* share);
+    void setCallbacks(Options& options);
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
-    bool takeHeaderLine(const QByteArray& line);
-    bool headEnded();
     bool takeBody(const char* data, size_t length);
-    bool redirectIsLessSafe() const;
+    QByteArray effectiveUrl() const;
     FetchError transportError(int code) const;
 
     const CurlLibrary& m_curl;
@@ -80,15 +63,9 @@ private:
     curl_slist* m_resolve = nullptr;
     int m_setupError = 0;
     char m_errorText[256] = {};
-    Clock::time_point m_started;
     Clock::time_point m_lastByte;
 
-    // The response whose head is being read (a redirect or an interim answer starts another).
-    int m_status = 0;
-    QByteArray m_location;
-    bool m_encoded = false; // Content-Encoding other than identity
-    qint64 m_headBytes = 0;
-
-    Stop m_stop = Stop::none;
+    ResponseHead m_head;
+    bool m_bodyTooLarge = false;
     QByteArray m_body;
 };

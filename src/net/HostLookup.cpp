@@ -1,48 +1,148 @@
 #include "HostLookup.h"
 
+#include "TestHooks.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QHostAddress>
-#include <QHostInfo>
+#include <QTimer>
 #include <coroutine>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <netdb.h>
+#include <optional>
+#include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// One lookup under way and the tasks waiting for it.
-struct Pending {
-    bool done = false;
-    QList<QHostAddress> addresses; // empty: not found
-    std::vector<std::coroutine_handle<>> waiters;
+using Addresses = QList<QHostAddress>;
+using Resolver = std::function<Addresses(const QByteArray& name)>;
+
+// getaddrinfo as Qt's own lookup calls it.
+Addresses systemResolve(const QByteArray& name)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    int status = getaddrinfo(name.constData(), nullptr, &hints, &found);
+    if (status == EAI_BADFLAGS) {
+        hints.ai_flags = 0;
+        status = getaddrinfo(name.constData(), nullptr, &hints, &found);
+    }
+    if (status != 0)
+        return {};
+    Addresses addresses;
+    for (const addrinfo* each = found; each; each = each->ai_next) {
+        const QHostAddress address(each->ai_addr);
+        if (!address.isNull() && !addresses.contains(address))
+            addresses.append(address);
+    }
+    freeaddrinfo(found);
+    return addresses;
+}
+
+// Where the resolver's threads hand their answers to the main thread. Every thread holds it, so it
+// outlives one that answers after the rest of the program has gone; answers that come once its
+// receiver has gone are dropped.
+class Channel {
+public:
+    void open(QObject* receiver)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_receiver = receiver;
+    }
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_receiver = nullptr;
+    }
+    // Any thread: runs the call on the receiver's thread, unless the receiver has gone.
+    void post(std::function<void()> call)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_receiver)
+            QMetaObject::invokeMethod(m_receiver, std::move(call), Qt::QueuedConnection);
+    }
+
+private:
+    std::mutex m_mutex;
+    QObject* m_receiver = nullptr;
 };
 
-QHash<QString, std::shared_ptr<Pending>>& underWay()
+// The main thread's end of the channel, and the context of the deadlines' timers.
+class Receiver : public QObject {
+public:
+    explicit Receiver(std::shared_ptr<Channel> channel)
+        : QObject(QCoreApplication::instance()), m_channel(channel)
+    {
+        m_channel->open(this);
+    }
+    ~Receiver() override { m_channel->close(); }
+
+private:
+    std::shared_ptr<Channel> m_channel;
+};
+
+// A request waiting for a lookup; resumed once, by the answer or by its deadline.
+struct Waiter {
+    std::coroutine_handle<> handle;
+    bool resumed = false;
+};
+
+void resume(const std::shared_ptr<Waiter>& waiter)
 {
-    static QHash<QString, std::shared_ptr<Pending>> lookups;
+    if (std::exchange(waiter->resumed, true))
+        return;
+    waiter->handle.resume();
+}
+
+// One lookup under way and the requests waiting for it.
+struct Pending {
+    quint64 serial = 0;
+    bool done = false;
+    Addresses addresses; // empty: not found
+    std::vector<std::shared_ptr<Waiter>> waiters;
+};
+
+// Main thread.
+struct State {
+    QHash<QString, std::shared_ptr<Pending>> underWay;
+    QHash<QString, qint64> failedAt; // when each name last failed to resolve, on the steady clock
+    QHash<QString, std::pair<qint64, Addresses>> found; // when each name last resolved, and to what
+    quint64 nextSerial = 1;
+    int started = 0;
+    std::function<qint64()> clock;
+    Resolver resolver;
+    std::shared_ptr<Channel> channel = std::make_shared<Channel>();
+    QObject* receiver = nullptr;
+};
+
+State& state()
+{
+    static State lookups;
     return lookups;
 }
 
-// When each name last failed to resolve, on the steady clock.
-QHash<QString, qint64>& failedAt()
+QObject* receiver()
 {
-    static QHash<QString, qint64> failed;
-    return failed;
-}
-
-int started = 0;
-
-std::function<qint64()>& clockOverride()
-{
-    static std::function<qint64()> clock;
-    return clock;
+    State& s = state();
+    if (!s.receiver) {
+        s.receiver = new Receiver(s.channel);
+        QObject::connect(s.receiver, &QObject::destroyed, [] { state().receiver = nullptr; });
+    }
+    return s.receiver;
 }
 
 qint64 steadyNow()
 {
-    if (clockOverride())
-        return clockOverride()();
+    if (state().clock)
+        return state().clock();
     static QElapsedTimer since;
     if (!since.isValid())
         since.start();
@@ -51,81 +151,149 @@ qint64 steadyNow()
 
 bool failedLately(const QString& host)
 {
-    const auto failed = failedAt().constFind(host);
-    return failed != failedAt().constEnd() && steadyNow() - *failed < HostLookup::kRememberFailure.count();
+    const auto failed = state().failedAt.constFind(host);
+    return failed != state().failedAt.constEnd() &&
+           steadyNow() - *failed < HostLookup::kRememberFailure.count();
+}
+
+std::optional<Addresses> remembered(const QString& host)
+{
+    const auto known = state().found.constFind(host);
+    if (known == state().found.constEnd() ||
+        steadyNow() - known->first >= HostLookup::kRememberAddresses.count())
+        return std::nullopt;
+    return known->second;
 }
 
 // Resumes the waiters in the call that ends the lookup, as a finished reply resumes its task.
-void finish(const QString& host, const std::shared_ptr<Pending>& pending, QList<QHostAddress> addresses)
+void finish(const QString& host, const std::shared_ptr<Pending>& pending, Addresses addresses)
 {
     if (pending->done)
         return;
     pending->done = true;
     pending->addresses = std::move(addresses);
-    if (!pending->addresses.isEmpty())
-        failedAt().remove(host);
-    else
-        failedAt().insert(host, steadyNow());
-    if (underWay().value(host) == pending)
-        underWay().remove(host);
-    const std::vector<std::coroutine_handle<>> waiters = std::move(pending->waiters);
-    for (const std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
+    State& s = state();
+    if (!pending->addresses.isEmpty()) {
+        s.failedAt.remove(host);
+        s.found.insert(host, {steadyNow(), pending->addresses});
+    } else {
+        s.failedAt.insert(host, steadyNow());
+    }
+    if (s.underWay.value(host) == pending)
+        s.underWay.remove(host);
+    const std::vector<std::shared_ptr<Waiter>> waiters = std::move(pending->waiters);
+    for (const std::shared_ptr<Waiter>& waiter : waiters)
+        resume(waiter);
 }
 
-struct Answer {
-    std::shared_ptr<Pending> pending;
-    bool await_ready() const noexcept { return pending->done; }
-    void await_suspend(std::coroutine_handle<> waiter) { pending->waiters.push_back(waiter); }
-    QList<QHostAddress> await_resume() const { return pending->addresses; }
-};
-
-std::shared_ptr<Pending> lookUp(const QString& host)
+// An answer from a resolver's thread; nothing when its lookup was abandoned meanwhile.
+void answered(const QString& host, quint64 serial, Addresses addresses)
 {
-    if (std::shared_ptr<Pending> pending = underWay().value(host))
+    const std::shared_ptr<Pending> pending = state().underWay.value(host);
+    if (pending && pending->serial == serial)
+        finish(host, pending, std::move(addresses));
+}
+
+std::shared_ptr<Pending> lookUp(const QString& host, const QByteArray& name)
+{
+    State& s = state();
+    if (std::shared_ptr<Pending> pending = s.underWay.value(host))
         return pending;
     auto pending = std::make_shared<Pending>();
-    underWay().insert(host, pending);
-    ++started;
-    QHostInfo::lookupHost(host, QCoreApplication::instance(), [host, pending](const QHostInfo& info) {
-        finish(host, pending, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
-    });
+    pending->serial = s.nextSerial++;
+    s.underWay.insert(host, pending);
+    ++s.started;
+    receiver();
+    // The thread holds only copies and the channel: it may answer after everything else has gone.
+    try {
+        std::thread([channel = s.channel, resolver = s.resolver ? s.resolver : Resolver(&systemResolve), name,
+                     host, serial = pending->serial] {
+            Addresses addresses = resolver(name);
+            channel->post([host, serial, addresses = std::move(addresses)]() mutable {
+                answered(host, serial, std::move(addresses));
+            });
+        }).detach();
+    } catch (const std::system_error&) {
+        finish(host, pending, {}); // no thread to ask with: as a name that did not resolve
+    }
     return pending;
+}
+
+// The lookup's answer, or nullopt once the deadline passes before it.
+struct Answer {
+    std::shared_ptr<Pending> pending;
+    HostLookup::Clock::time_point deadline;
+    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+
+    bool await_ready() const noexcept { return pending->done || HostLookup::Clock::now() >= deadline; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        waiter->handle = handle;
+        pending->waiters.push_back(waiter);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - HostLookup::Clock::now());
+        const int ms = int(std::min<qint64>(wait.count(), std::numeric_limits<int>::max()));
+        // Precise: a coarse timer of a minute may fire seconds early.
+        QTimer::singleShot(ms, Qt::PreciseTimer, receiver(), [late = std::weak_ptr<Waiter>(waiter)] {
+            if (const std::shared_ptr<Waiter> waiting = late.lock())
+                resume(waiting);
+        });
+    }
+    std::optional<Addresses> await_resume() const
+    {
+        if (!pending->done)
+            return std::nullopt;
+        return pending->addresses;
+    }
+};
+
+FetchError notFound(const QString& host)
+{
+    return FetchError::transport(QNetworkReply::HostNotFoundError,
+                                 QStringLiteral("Host %1 not found").arg(host));
 }
 
 } // namespace
 
 namespace HostLookup {
 
-QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url)
+QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url, Clock::time_point deadline)
 {
     const QString host = url.host();
     if (host.isEmpty() || !QHostAddress(host).isNull())
         co_return QList<QHostAddress>();
-    if (!failedLately(host)) {
-        Answer answer{lookUp(host)};
-        QList<QHostAddress> found = co_await answer;
-        if (!found.isEmpty())
-            co_return found;
-    }
-    co_return FetchError::transport(QNetworkReply::HostNotFoundError,
-                                    QStringLiteral("Host %1 not found").arg(host));
+    if (std::optional<Addresses> known = remembered(host))
+        co_return *std::move(known);
+    if (failedLately(host))
+        co_return notFound(host);
+    Answer answer{lookUp(host, url.host(QUrl::FullyEncoded).toLatin1()), deadline};
+    const std::optional<Addresses> found = co_await answer;
+    if (!found)
+        co_return FetchError::timedOut();
+    if (found->isEmpty())
+        co_return notFound(host);
+    co_return *found;
 }
 
 void setClock(std::function<qint64()> clock)
 {
-    clockOverride() = std::move(clock);
-    failedAt().clear();
+    state().clock = std::move(clock);
+    state().failedAt.clear();
+    state().found.clear();
+}
+
+void setResolver(std::function<QList<QHostAddress>(const QByteArray& name)> resolver)
+{
+    state().resolver = std::move(resolver);
 }
 
 int lookupsStarted()
 {
-    return started;
+    return state().started;
 }
 
 void abandonAll()
 {
-    const QHash<QString, std::shared_ptr<Pending>> lookups = std::exchange(underWay(), {});
+    const QHash<QString, std::shared_ptr<Pending>> lookups = std::exchange(state().underWay, {});
     for (auto it = lookups.begin(); it != lookups.end(); ++it)
         finish(it.key(), it.value(), {});
 }

@@ -2,6 +2,7 @@
 
 #include "HostLookup.h"
 #include "HttpTransport.h"
+#include "TestHooks.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
@@ -33,6 +34,12 @@ QByteArray& certificateOverride()
 {
     static QByteArray pem;
     return pem;
+}
+
+// The idle time-out a request with this one of its own gets: its own, unless tests override it.
+std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own)
+{
+    return timeoutOverride().value_or(own);
 }
 
 // The process's transport; the first use arranges for its end with the application.
@@ -110,7 +117,9 @@ Result<QByteArray> dataBody(const QUrl& url, qint64 maxBytes)
     return body;
 }
 
-// "host:port:address,..." for curl, so it connects to what the lookup found without asking again.
+// "+host:port:address,..." for curl, so it connects to what the lookup found without asking again;
+// the "+" lets the entry expire from curl's cache as its own lookups do, so a later request to that
+// host (a redirect among them) is not held to these addresses for ever.
 QByteArray resolveEntry(const QUrl& url, const QList<QHostAddress>& addresses)
 {
     QByteArray list;
@@ -125,11 +134,12 @@ QByteArray resolveEntry(const QUrl& url, const QList<QHostAddress>& addresses)
     if (list.isEmpty())
         return {};
     const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    return url.host(QUrl::FullyEncoded).toLatin1() + ':' + QByteArray::number(port) + ':' + list;
+    return '+' + url.host(QUrl::FullyEncoded).toLatin1() + ':' + QByteArray::number(port) + ':' + list;
 }
 
-// Looks the host up, unless a proxy will, then hands the request to the transport. Nobody awaits
-// it, so it owns its arguments (coroutine rule 2, Concurrency.h).
+// Looks the host up, unless a proxy will (the proxy looks the name up), then hands the request to the
+// transport. The lookup counts against the request's deadline. Nobody awaits it, so it owns its
+// arguments (coroutine rule 2, Concurrency.h).
 QCoro::Task<> launchAfterLookup(quint64 id, QUrl url, TransferSpec spec)
 {
     if (!spec.proxy.isEmpty()) {
@@ -137,7 +147,7 @@ QCoro::Task<> launchAfterLookup(quint64 id, QUrl url, TransferSpec spec)
             carrier->launch(id, std::move(spec));
         co_return;
     }
-    const Result<QList<QHostAddress>> found = co_await HostLookup::check(url);
+    const Result<QList<QHostAddress>> found = co_await HostLookup::check(url, spec.due());
     HttpTransport* const carrier = HttpTransport::shared();
     if (!carrier)
         co_return;
@@ -210,11 +220,6 @@ void close()
     HostLookup::abandonAll();
 }
 
-std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own)
-{
-    return timeoutOverride().value_or(own);
-}
-
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
 {
     timeoutOverride() = timeout;
@@ -234,7 +239,7 @@ quint64 send(const Request& request, std::function<void(Result<QByteArray>)> don
     spec.url = request.url().toEncoded();
     for (const auto& [name, value] : request.headers())
         spec.headerLines.append(name + ": " + value);
-    spec.idle = request.idleTimeout();
+    spec.idle = idleTimeout(request.idleTimeout());
     spec.deadline = deadline(spec.idle);
     spec.maxBytes = request.maxBytes();
     chooseProxy(request.url(), spec);

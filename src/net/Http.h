@@ -16,7 +16,7 @@
 // feeds and images alike, travels on one transport of its own thread (HttpTransport).
 namespace Http {
 
-// Fixed texts sent with every request.
+// Fixed texts sent with every request. The hooks tests set are in TestHooks.h.
 QByteArray userAgent();
 inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9,en;q=0.8";
 
@@ -30,8 +30,10 @@ struct Options {
     CancelToken cancel = {};
 };
 
-// The whole request may take this long at most, however steadily bytes arrive: a server
-// that trickles would otherwise keep it, and every refresh waiting for it, going for ever.
+// The whole request may take this long at most, counted from the moment it is asked for, the
+// lookup of its host included, however steadily bytes arrive: a server that trickles or a
+// resolver that never answers would otherwise keep it, and every refresh waiting for it, going
+// for ever.
 constexpr std::chrono::milliseconds deadline(std::chrono::milliseconds timeout)
 {
     return timeout * 2;
@@ -88,20 +90,6 @@ bool isClosing();
 // What runs as the application goes away: every request under way ends with the cancel error,
 // at once, and nothing is sent any more. Tests call it to quit.
 void close();
-
-// The request as it is about to be sent; for tests that check what goes out.
-void setRequestObserver(std::function<void(const Request&)> observer);
-// Called on the main thread as each request of get() ends, before its caller goes on; for tests
-// that count the answers received.
-void setAnswerObserver(std::function<void()> observer);
-// The idle time-out a request with this one of its own gets: its own, unless tests override it.
-std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own);
-// Tests: every request's idle time-out becomes this (its deadline follows from it), so a
-// stalled or trickling server ends a test in moments; nullopt restores the requests' own.
-void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
-// Tests: PEM certificates that requests started from now on trust besides the system's; empty
-// restores the system's alone.
-void setCertificateOverride(const QByteArray& pem);
 
 // True when the status lies in 200...299.
 constexpr bool statusPasses(int status)

@@ -92,7 +92,7 @@ QImage ImageLoader::image(const QString& address)
 
 void ImageLoader::start(const QString& address, const QUrl& url)
 {
-    Http::Request request(url, Http::idleTimeout(std::chrono::milliseconds(kTimeoutMs)), kMaxBytes);
+    Http::Request request(url, std::chrono::milliseconds(kTimeoutMs), kMaxBytes);
     request.setRawHeader("User-Agent", Http::userAgent());
     request.setRawHeader("Accept", "image/*");
     // The loader outlives none of its requests: its destructor cancels them.

@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,16 @@ bool SingleInstance::claim()
         socket.disconnectFromServer();
     }
     return false;
+}
+
+void SingleInstance::holdUntilExit()
+{
+    if (!m_lock || !m_lock->isLocked())
+        return;
+    // Never unlocked: the file's lock goes with the process, and the file names a process that no
+    // longer runs. Kept where leak checkers still see it.
+    static auto* const held = new std::vector<std::unique_ptr<QLockFile>>;
+    held->push_back(std::move(m_lock));
 }
 
 void SingleInstance::onConnection()

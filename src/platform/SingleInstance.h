@@ -18,6 +18,10 @@ public:
     // True when this process is the one to run (also when the folder cannot be used); false
     // when another one runs, after it has been asked to show itself.
     bool claim();
+    // The process is quitting: the lock stays taken until it has ended, not only until this
+    // object goes, so that a start while it winds down does not run beside it. The next start
+    // takes over the lock of a process that has ended.
+    void holdUntilExit();
 
 signals:
     // A later start asked this process to show its window.

@@ -7,6 +7,7 @@
 #include "net/CancelToken.h"
 #include "net/Http.h"
 #include "net/Sleeper.h"
+#include "net/TestHooks.h"
 #include "support/FileBytes.h"
 #include "support/ServiceSandbox.h"
 #include "support/Wait.h"

@@ -5,6 +5,7 @@
 #include "model/LocalCalendar.h"
 #include "net/Http.h"
 #include "net/ServiceAddress.h"
+#include "net/TestHooks.h"
 #include "support/EnvironmentOverride.h"
 #include "support/Fixtures.h"
 #include "support/Wait.h"

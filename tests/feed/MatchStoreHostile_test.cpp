@@ -4,6 +4,7 @@
 #include "feed/ESPNClient.h"
 #include "model/LocalCalendar.h"
 #include "net/Http.h"
+#include "net/TestHooks.h"
 #include "support/EnvironmentOverride.h"
 #include "support/OddFiles.h"
 

@@ -5,6 +5,7 @@
 #include "feed/MatchCache.h"
 #include "feed/MatchStore.h"
 #include "net/Http.h"
+#include "net/TestHooks.h"
 #include "support/FileBytes.h"
 #include "support/ManualSleeper.h"
 #include "support/QStringPrinter.h"

@@ -1,7 +1,10 @@
 #include "net/HostLookup.h"
+#include "net/TestHooks.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -16,9 +19,10 @@ struct Outcome {
     QList<QHostAddress> addresses;
 };
 
-QCoro::Task<> checkInto(QUrl url, Outcome* outcome)
+QCoro::Task<> checkInto(QUrl url, Outcome* outcome, std::chrono::milliseconds patience = 2min)
 {
-    const Result<QList<QHostAddress>> found = co_await HostLookup::check(std::move(url));
+    const Result<QList<QHostAddress>> found =
+        co_await HostLookup::check(std::move(url), HostLookup::Clock::now() + patience);
     if (found.ok())
         outcome->addresses = found.value();
     else
@@ -91,4 +95,57 @@ TEST(HostLookup, AddressesAndNamesThatResolveGoOut)
     for (const QHostAddress& address : std::as_const(local.addresses))
         EXPECT_TRUE(address.isLoopback()) << address.toString().toStdString();
     EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
+}
+
+TEST(HostLookup, ARequestPastItsDeadlineEndsWhileTheLookupGoesOnForTheOthers)
+{
+    qint64 now = 1000;
+    HostLookup::setClock([&now] { return now; });
+    auto gate = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> opened = gate->get_future().share();
+    HostLookup::setResolver([opened](const QByteArray& name) {
+        opened.wait();
+        return name == "scores.test" ? QList<QHostAddress>{QHostAddress::LocalHost} : QList<QHostAddress>();
+    });
+    bool answered = false;
+    const auto restore = qScopeGuard([&] {
+        if (!answered)
+            gate->set_value();
+        HostLookup::setResolver(nullptr);
+        HostLookup::setClock(nullptr);
+    });
+    const QUrl url(QStringLiteral("http://scores.test/apis/x"));
+    const int before = HostLookup::lookupsStarted();
+
+    Outcome hurried;
+    Outcome patient;
+    QElapsedTimer clock;
+    clock.start();
+    auto first = checkInto(url, &hurried, 100ms);
+    auto second = checkInto(url, &patient);
+    ASSERT_TRUE(waitUntil([&] { return hurried.ended; }));
+    EXPECT_GE(clock.elapsed(), 100);
+    ASSERT_TRUE(hurried.error.has_value());
+    EXPECT_EQ(hurried.error->network, QNetworkReply::TimeoutError);
+    EXPECT_FALSE(patient.ended);
+
+    gate->set_value();
+    answered = true;
+    ASSERT_TRUE(waitUntil([&] { return patient.ended; }));
+    EXPECT_FALSE(patient.error.has_value());
+    EXPECT_EQ(patient.addresses, QList<QHostAddress>{QHostAddress::LocalHost});
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
+
+    // What was found is used for a while without asking, then asked again.
+    Outcome soon;
+    now += (HostLookup::kRememberAddresses - 1ms).count();
+    auto third = checkInto(url, &soon);
+    EXPECT_TRUE(soon.ended);
+    EXPECT_EQ(soon.addresses, QList<QHostAddress>{QHostAddress::LocalHost});
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
+    Outcome later;
+    now += 1;
+    auto fourth = checkInto(url, &later);
+    ASSERT_TRUE(waitUntil([&] { return later.ended; }));
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + 2);
 }

@@ -2,6 +2,7 @@
 // wire, its memory goes, and requests to other hosts go on meanwhile.
 #include "fake-espn/FakeEspnServer.h"
 #include "net/Http.h"
+#include "net/TestHooks.h"
 #include "support/HostileLoad.h"
 #include "support/HostileServer.h"
 #include "support/TestTls.h"
@@ -81,6 +82,7 @@ TEST_F(HttpHostileTest, AHeadWithoutEndFailsAtOnceAndTheConnectionIsLetGo)
             EXPECT_EQ(ended->result->error().kind, FetchError::Kind::transport);
             EXPECT_EQ(ended->result->error().network, QNetworkReply::ProtocolFailure)
                 << ended->result->error().text.toStdString();
+            EXPECT_EQ(ended->result->error().text, QStringLiteral("Response head too large"));
             EXPECT_LT(ended->afterMs, 1000);
             EXPECT_EQ(host.requests(), 1);
             EXPECT_TRUE(waitUntil([&] { return host.openNow() == 0; }, 2000)) << "the connection stayed open";
@@ -90,8 +92,11 @@ TEST_F(HttpHostileTest, AHeadWithoutEndFailsAtOnceAndTheConnectionIsLetGo)
 
 TEST_F(HttpHostileTest, AHeadTrickledWithoutEndEndsOnTheWireAtTheDeadline)
 {
-    Http::setTimeoutOverride(300ms);
-    const std::chrono::milliseconds deadline = Http::deadline(300ms);
+    // The idle time-out also covers connecting and the TLS handshake, which a slow build (under a
+    // sanitizer) can take hundreds of milliseconds for: it leaves them room, while the lines,
+    // 50 ms apart, keep it from ever firing.
+    Http::setTimeoutOverride(1000ms);
+    const std::chrono::milliseconds deadline = Http::deadline(1000ms);
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "https" : "http");
         // A short header line every 50 ms: never idle, never done.

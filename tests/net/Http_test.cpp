@@ -1,6 +1,8 @@
 #include "fake-espn/FakeEspnServer.h"
+#include "net/HostLookup.h"
 #include "net/Http.h"
 #include "net/ServiceAddress.h"
+#include "net/TestHooks.h"
 #include "support/EnvironmentOverride.h"
 #include "support/ProcessMemory.h"
 #include "support/Wait.h"
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -115,6 +118,42 @@ TEST_F(HttpTest, StatusDecidesBeforeTheBodyIsRead)
     EXPECT_EQ(FetchError::http(404).description(), QStringLiteral("请求失败（HTTP 404）"));
     EXPECT_EQ(FetchError::badURL().description(), QStringLiteral("接口地址无效"));
     EXPECT_EQ(FetchError::badPayload().description(), QStringLiteral("数据格式异常"));
+}
+
+TEST_F(HttpTest, InterimAnswersComeFirstAndOnlyTheAnswerIsJudged)
+{
+    const QByteArray body = R"({"events":[]})";
+    const std::pair<const char*, QList<int>> passing[] = {
+        {"100 Continue", {100}},
+        {"102 Processing", {102}},
+        {"103 Early Hints", {103}},
+        {"several", {100, 102, 103, 103}},
+    };
+    for (const auto& [name, interim] : passing) {
+        Response answer = Response::json(body);
+        answer.interim = interim;
+        server.route("/interim", answer);
+        const Result<QByteArray> result = fetch(url("/interim"));
+        ASSERT_TRUE(result.ok()) << name << ": " << result.error().description().toStdString();
+        EXPECT_EQ(result.value(), body) << name;
+    }
+
+    // A switch of protocols nobody asked for is no interim answer.
+    Response switched = Response::json(body);
+    switched.interim = {101};
+    server.route("/interim", switched);
+    const Result<QByteArray> refused = fetch(url("/interim"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, FetchError::Kind::http);
+    EXPECT_EQ(refused.error().status, 101);
+
+    // Each interim head counts against the head's limit: a storm of them is a head without end.
+    Response storm = Response::json(body);
+    storm.interim = QList<int>(5000, 103);
+    server.route("/interim", storm);
+    const Result<QByteArray> stormed = fetch(url("/interim"));
+    ASSERT_FALSE(stormed.ok());
+    EXPECT_EQ(stormed.error().network, QNetworkReply::ProtocolFailure) << stormed.error().text.toStdString();
 }
 
 TEST_F(HttpTest, ASuccessfulBodyIsHandedOnUnchangedEvenWhenItIsNotJson)
@@ -321,6 +360,103 @@ TEST_F(HttpTest, RequestsTakeTheProxyQtChoosesAndNoOther)
     ASSERT_TRUE(direct.ok()) << direct.error().text.toStdString();
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().target, "/apis/x");
+}
+
+TEST_F(HttpTest, AProxyAskingForThePasswordGetsItAndNoProxyVariableGoesRoundIt)
+{
+    const auto restore =
+        qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    // One scripted proxy: it asks for the password before anything else, tunnels included, and
+    // answers what it is asked for itself.
+    const QByteArray password = "Basic " + QByteArray("fan:s3cret").toBase64();
+    server.setFallback([password](const FakeEspnServer::Request& request) {
+        if (request.header("Proxy-Authorization") == password)
+            return Response::json(R"({"through":"proxy"})");
+        Response ask = Response::withStatus(407, R"({"message":"who are you"})");
+        ask.headers = {{"Proxy-Authenticate", R"(Basic realm="scores")"}};
+        return ask;
+    });
+    auto useProxy = [this](const QString& user, const QString& secret) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(
+            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port(), user, secret));
+    };
+
+    struct Case {
+        const char* name;
+        const char* address;
+        QString user;
+        QString secret;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the password on plain http", "http://scores.test/apis/x", "fan", "s3cret", true},
+        {"a wrong password on plain http", "http://scores.test/apis/x", "fan", "wrong", false},
+        {"a wrong password for a tunnel", "https://scores.test/apis/x", "fan", "wrong", false},
+        {"no password at all", "http://scores.test/apis/x", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useProxy(c.user, c.secret);
+        server.resetStats();
+        const Result<QByteArray> result = fetch(QUrl(QString::fromLatin1(c.address)));
+        ASSERT_EQ(result.ok(), c.passes) << result.error().text.toStdString();
+        if (c.passes) {
+            EXPECT_EQ(result.value(), R"({"through":"proxy"})");
+            ASSERT_FALSE(server.requests().isEmpty());
+            EXPECT_EQ(server.requests().last().target, c.address);
+        } else {
+            EXPECT_EQ(result.error().kind, FetchError::Kind::transport);
+            EXPECT_EQ(result.error().network, QNetworkReply::ProxyAuthenticationRequiredError)
+                << result.error().text.toStdString();
+        }
+    }
+
+    // Qt chose the proxy: no_proxy in the environment does not send the request round it.
+    const EnvironmentOverride lower("no_proxy", QByteArray("scores.test"));
+    const EnvironmentOverride upper("NO_PROXY", QByteArray("scores.test"));
+    useProxy(QStringLiteral("fan"), QStringLiteral("s3cret"));
+    const Result<QByteArray> proxied = fetch(QUrl(QStringLiteral("http://scores.test/apis/x")));
+    ASSERT_TRUE(proxied.ok()) << proxied.error().text.toStdString();
+    EXPECT_EQ(proxied.value(), R"({"through":"proxy"})");
+}
+
+TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNotWaitForIt)
+{
+    auto gate = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> opened = gate->get_future().share();
+    HostLookup::setResolver([opened](const QByteArray&) {
+        opened.wait();
+        return QList<QHostAddress>();
+    });
+    const auto release = qScopeGuard([gate] {
+        gate->set_value();
+        HostLookup::setResolver(nullptr);
+    });
+    Http::setTimeoutOverride(300ms);
+    const qint64 deadline = Http::deadline(300ms).count();
+    const int before = HostLookup::lookupsStarted();
+
+    QElapsedTimer clock;
+    clock.start();
+    const Result<QByteArray> late = fetch(QUrl(QStringLiteral("http://scores-unanswered.test/apis/x")));
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error().kind, FetchError::Kind::transport);
+    EXPECT_EQ(late.error().network, QNetworkReply::TimeoutError);
+    EXPECT_GE(clock.elapsed(), deadline - 50);
+    EXPECT_LE(clock.elapsed(), deadline + 1000);
+
+    // The next request waits for the same lookup, and the quit waits for neither.
+    std::optional<Result<QByteArray>> held;
+    auto task = Http::get(QUrl(QStringLiteral("http://scores-unanswered.test/apis/y")), Http::Options{})
+                    .then([&](Result<QByteArray> r) { held = std::move(r); });
+    settle();
+    EXPECT_FALSE(held.has_value());
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
+    clock.restart();
+    Http::close();
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->error().network, QNetworkReply::OperationCanceledError);
 }
 
 TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)

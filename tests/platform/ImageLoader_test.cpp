@@ -2,6 +2,7 @@
 // what it keeps, and how it fails.
 #include "fake-espn/FakeEspnServer.h"
 #include "net/Http.h"
+#include "net/TestHooks.h"
 #include "platform/ImageLoader.h"
 #include "support/HostileLoad.h"
 #include "support/HostileServer.h"

@@ -34,6 +34,19 @@ TEST(SingleInstance, TheNextStartRunsOnceTheFirstHasEnded)
     EXPECT_TRUE(next.claim());
 }
 
+TEST(SingleInstance, AQuittingProcessKeepsTheLockUntilItHasEnded)
+{
+    QTemporaryDir folder;
+    {
+        SingleInstance quitting(folder.path());
+        ASSERT_TRUE(quitting.claim());
+        quitting.holdUntilExit();
+    }
+    // This process still runs: a start now must not run beside it.
+    SingleInstance next(folder.path());
+    EXPECT_FALSE(next.claim());
+}
+
 TEST(SingleInstance, AFolderThatCannotBeUsedNeverStopsTheProgram)
 {
     QTemporaryDir folder;

@@ -8,10 +8,11 @@ qint64 residentKiB();
 qint64 peakKiB();
 // Starts the peak afresh from the memory resident now; false when the system does not allow it.
 bool resetPeak();
-// False under AddressSanitizer, which holds freed memory back for a while: growth means nothing.
+// False under AddressSanitizer, which holds freed memory back for a while, and ThreadSanitizer,
+// whose shadow memory grows with what the program touches: growth means nothing there.
 constexpr bool tellsGrowth()
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
 #else
     return true;

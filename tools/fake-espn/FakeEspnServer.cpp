@@ -17,6 +17,9 @@ QByteArray reasonPhrase(int status)
 {
     static const std::map<int, const char*> phrases = {
         {100, "Continue"},
+        {101, "Switching Protocols"},
+        {102, "Processing"},
+        {103, "Early Hints"},
         {200, "OK"},
         {201, "Created"},
         {202, "Accepted"},
@@ -32,6 +35,7 @@ QByteArray reasonPhrase(int status)
         {401, "Unauthorized"},
         {403, "Forbidden"},
         {404, "Not Found"},
+        {407, "Proxy Authentication Required"},
         {408, "Request Timeout"},
         {429, "Too Many Requests"},
         {431, "Request Header Fields Too Large"},
@@ -550,8 +554,11 @@ void FakeEspnServer::send(Connection& connection, const Response& response)
 {
     const bool bodyless = hasNoBody(response.status);
     const bool head = connection.current->method == "HEAD";
-    QByteArray out =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray out;
+    for (const int interim : response.interim)
+        out += "HTTP/1.1 " + QByteArray::number(interim) + ' ' + reasonPhrase(interim) +
+               "\r\nLink: </logo.png>; rel=preload\r\n\r\n";
+    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!bodyless) {
         out += "Content-Type: " + response.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

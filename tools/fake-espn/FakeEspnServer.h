@@ -69,6 +69,7 @@ public:
         QByteArray body;  // plain bytes, JSON or not
         QByteArray contentType = "application/json";
         QList<Header> headers; // extra headers
+        QList<int> interim;    // interim heads (1xx) sent, in order, before the answer
         int delayMs = 0;       // real timer; for benchmarks and runs by hand, not for ordinary tests
         bool hold = false;     // wait for releaseHeld() or releaseOne(path); the delay counts from then
         bool reset = false;    // abort the connection instead of answering
