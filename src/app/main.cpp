@@ -1,6 +1,7 @@
 // Scorelark: the desktop widget. One process per user session; the tray menu's quit item ends it.
 #include "AppDelegate.h"
 #include "mainview/CompetitionChips.h"
+#include "net/Http.h"
 #include "platform/Fonts.h"
 #include "platform/SessionPlatform.h"
 #include "platform/SingleInstance.h"
@@ -11,7 +12,9 @@
 #include <QTimer>
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     SessionPlatform::apply();
     QApplication app(argc, argv);
@@ -45,5 +48,14 @@ int main(int argc, char** argv)
     const int status = app.exec();
     // What follows still ends requests and threads; no second start may run beside it meanwhile.
     instance.holdUntilExit();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = run(argc, argv);
+    Http::endIfHeld(status);
     return status;
 }

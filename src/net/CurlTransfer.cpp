@@ -2,6 +2,7 @@
 
 #include "CurlLibrary.h"
 
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using std::chrono::milliseconds;
 using Error = QNetworkReply::NetworkError;
 
-// curl's errors as the errors requests have always ended with; the rest are UnknownNetworkError.
+// curl's errors as the network errors requests end with; the rest are UnknownNetworkError.
 struct ErrorRow {
     CURLcode code;
     Error direct;
@@ -45,6 +46,54 @@ constexpr ErrorRow kErrors[] = {
 long asLong(milliseconds duration)
 {
     return long(std::max<milliseconds::rep>(1, duration.count()));
+}
+
+// A host as curl reads it in an address: names in their ASCII form, IPv6 addresses in brackets.
+QByteArray hostPart(const QString& host)
+{
+    const QHostAddress address(host);
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        return '[' + address.toString().toLatin1() + ']';
+    if (!address.isNull())
+        return address.toString().toLatin1();
+    return QUrl::toAce(host);
+}
+
+QByteArray schemeOf(ProxyRoute::Kind kind)
+{
+    switch (kind) {
+    case ProxyRoute::Kind::http:
+        return "http";
+    case ProxyRoute::Kind::https:
+        return "https";
+    case ProxyRoute::Kind::socks4:
+        return "socks4";
+    case ProxyRoute::Kind::socks4a:
+        return "socks4a";
+    case ProxyRoute::Kind::socks5:
+        return "socks5";
+    case ProxyRoute::Kind::socks5h:
+        return "socks5h";
+    }
+    return "http";
+}
+
+// "+host:port:address,address...": curl connects to what the lookup found without asking again;
+// the "+" lets the entry expire from curl's cache as its own lookups do, so a later request to that
+// host (a redirect among them) is not held to these addresses for ever. Empty without addresses.
+QByteArray resolveEntry(const TransferSpec::KnownHost& known)
+{
+    QByteArray list;
+    for (const QHostAddress& address : known.addresses) {
+        if (!address.scopeId().isEmpty())
+            continue;
+        if (!list.isEmpty())
+            list += ',';
+        list += hostPart(address.toString());
+    }
+    if (list.isEmpty())
+        return {};
+    return '+' + QUrl::toAce(known.host) + ':' + QByteArray::number(known.port) + ':' + list;
 }
 
 } // namespace
@@ -87,9 +136,9 @@ private:
 };
 
 CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, CURLSH* share,
-                           Clock::time_point now)
-    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()), m_lastByte(now),
-      m_head({m_spec.maxBytes, !m_spec.proxy.isEmpty(), !m_spec.proxyUser.isEmpty()})
+                           unsigned long proxyAuth)
+    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()),
+      m_head({m_spec.maxBytes, m_spec.proxy.has_value(), m_spec.proxy && !m_spec.proxy->user.isEmpty()})
 {
     if (!m_handle) {
         m_setupError = CURLE_FAILED_INIT;
@@ -97,8 +146,8 @@ CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spe
     }
     Options options(m_curl, m_handle);
     setTarget(options);
-    setLimits(options, now);
-    setProxy(options);
+    setLimits(options);
+    setProxy(options, proxyAuth);
     setTls(options, share);
     setCallbacks(options);
     m_setupError = options.error();
@@ -115,19 +164,23 @@ void CurlTransfer::setTarget(Options& options)
     options.set(CURLOPT_MAXREDIRS, kMaxRedirects);
     m_headers = options.list(m_spec.headerLines);
     options.set(CURLOPT_HTTPHEADER, m_headers);
-    // The addresses the lookup found; entries with "+" expire from curl's cache as its own do.
-    if (!m_spec.resolve.isEmpty()) {
-        m_resolve = options.list({m_spec.resolve});
+    QList<QByteArray> entries;
+    for (const TransferSpec::KnownHost& known : m_spec.known) {
+        if (const QByteArray entry = resolveEntry(known); !entry.isEmpty())
+            entries.append(entry);
+    }
+    if (!entries.isEmpty()) {
+        m_resolve = options.list(entries);
         options.set(CURLOPT_RESOLVE, m_resolve);
     }
 }
 
 // Time and size: curl ends the request on the wire at its deadline by itself; the transport's own
 // check covers the idle time-out and a request still waiting for a connection.
-void CurlTransfer::setLimits(Options& options, Clock::time_point now)
+void CurlTransfer::setLimits(Options& options)
 {
     options.set(CURLOPT_CONNECTTIMEOUT_MS, asLong(m_spec.idle));
-    options.set(CURLOPT_TIMEOUT_MS, asLong(std::chrono::ceil<milliseconds>(m_spec.due() - now)));
+    options.set(CURLOPT_TIMEOUT_MS, asLong(std::chrono::ceil<milliseconds>(m_spec.due() - Clock::now())));
     // Every encoding curl decodes; the size cap counts what it decoded.
     options.set(CURLOPT_ACCEPT_ENCODING, "");
     options.set(CURLOPT_NOSIGNAL, 1L);
@@ -137,16 +190,23 @@ void CurlTransfer::setLimits(Options& options, Clock::time_point now)
     options.set(CURLOPT_QUICK_EXIT, 1L);
 }
 
-// The proxy Qt chose and no other: curl reads no proxy variable of its own, no_proxy included.
-void CurlTransfer::setProxy(Options& options)
+// The proxy chosen for the request and no other: curl reads no proxy variable of its own,
+// no_proxy included; "" is straight to the host.
+void CurlTransfer::setProxy(Options& options, unsigned long proxyAuth)
 {
-    options.set(CURLOPT_PROXY, m_spec.proxy.constData());
     options.set(CURLOPT_NOPROXY, "");
-    if (!m_spec.proxyUser.isEmpty()) {
-        options.set(CURLOPT_PROXYUSERNAME, m_spec.proxyUser.constData());
-        options.set(CURLOPT_PROXYPASSWORD, m_spec.proxyPassword.constData());
-        options.set(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    if (!m_spec.proxy) {
+        options.set(CURLOPT_PROXY, "");
+        return;
     }
+    const ProxyRoute& proxy = *m_spec.proxy;
+    options.set(CURLOPT_PROXY, proxyKey(m_spec.proxy).constData());
+    if (!proxy.user.isEmpty()) {
+        options.set(CURLOPT_PROXYUSERNAME, proxy.user.toUtf8().constData());
+        options.set(CURLOPT_PROXYPASSWORD, proxy.password.toUtf8().constData());
+        options.set(CURLOPT_PROXYAUTH, proxyAuth);
+    }
+    options.set(CURLOPT_PROXY_CAINFO, nullptr);
     // A tunnel's own answer is the proxy's, not the host's.
     options.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 }
@@ -161,6 +221,7 @@ void CurlTransfer::setTls(Options& options, CURLSH* share)
         curl_blob blob{m_spec.trustedCertificates.data(), size_t(m_spec.trustedCertificates.size()),
                        CURL_BLOB_COPY};
         options.set(CURLOPT_CAINFO_BLOB, &blob);
+        options.set(CURLOPT_PROXY_CAINFO_BLOB, &blob);
     }
     if (share)
         options.set(CURLOPT_SHARE, share);
@@ -168,6 +229,10 @@ void CurlTransfer::setTls(Options& options, CURLSH* share)
 
 void CurlTransfer::setCallbacks(Options& options)
 {
+    options.set(CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::onSocket);
+    options.set(CURLOPT_SOCKOPTDATA, this);
+    options.set(CURLOPT_PREREQFUNCTION, &CurlTransfer::onConnected);
+    options.set(CURLOPT_PREREQDATA, this);
     options.set(CURLOPT_PRIVATE, this);
     options.set(CURLOPT_ERRORBUFFER, m_errorText);
     options.set(CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
@@ -186,17 +251,31 @@ CurlTransfer::~CurlTransfer()
 
 CurlTransfer::Clock::time_point CurlTransfer::nextExpiry() const
 {
-    return std::min(m_lastByte + m_spec.idle, m_spec.due());
+    return m_lastByte ? std::min(*m_lastByte + m_spec.idle, m_spec.due()) : m_spec.due();
 }
 
 std::optional<FetchError> CurlTransfer::expired(Clock::time_point now) const
 {
     if (now >= m_spec.due())
         return FetchError::timedOut();
-    if (now >= m_lastByte + m_spec.idle)
+    if (m_lastByte && now >= *m_lastByte + m_spec.idle)
         return FetchError::transport(QNetworkReply::TimeoutError,
                                      QStringLiteral("No data arrived for %1 ms").arg(m_spec.idle.count()));
     return std::nullopt;
+}
+
+// A connection is being opened for the request: the idle time-out runs from here.
+int CurlTransfer::onSocket(void* self, int, int)
+{
+    static_cast<CurlTransfer*>(self)->m_lastByte = Clock::now();
+    return CURL_SOCKOPT_OK;
+}
+
+// The request is on a connection, new or reused, and about to be sent.
+int CurlTransfer::onConnected(void* self, char*, char*, int, int)
+{
+    static_cast<CurlTransfer*>(self)->m_lastByte = Clock::now();
+    return CURL_PREREQFUNC_OK;
 }
 
 size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
@@ -265,6 +344,21 @@ Result<QByteArray> CurlTransfer::finish(int code)
     return std::move(m_body);
 }
 
+unsigned long CurlTransfer::proxyAuthAsked() const
+{
+    long asked = 0;
+    if (m_handle && m_spec.proxy)
+        m_curl.easy_getinfo(m_handle, CURLINFO_PROXYAUTH_AVAIL, &asked);
+    return (unsigned long)asked;
+}
+
+QByteArray CurlTransfer::proxyKey(const std::optional<ProxyRoute>& proxy)
+{
+    if (!proxy)
+        return {};
+    return schemeOf(proxy->kind) + "://" + hostPart(proxy->host) + ':' + QByteArray::number(proxy->port);
+}
+
 FetchError CurlTransfer::transportError(int code) const
 {
     const auto curlCode = CURLcode(code);
@@ -274,5 +368,5 @@ FetchError CurlTransfer::transportError(int code) const
                                   [curlCode](const ErrorRow& r) { return r.code == curlCode; });
     if (row == std::end(kErrors))
         return FetchError::transport(Error::UnknownNetworkError, text);
-    return FetchError::transport(m_spec.proxy.isEmpty() ? row->direct : row->proxied, text);
+    return FetchError::transport(m_spec.proxy ? row->proxied : row->direct, text);
 }

@@ -18,13 +18,14 @@ class CurlTransfer {
 public:
     using Clock = TransferSpec::Clock;
 
-    // Redirects followed at most (the limit requests had before).
+    // Redirects followed at most.
     static constexpr long kMaxRedirects = 50;
 
-    // Added to the transport at `now`: the idle time-out counts from here, the deadline from when
-    // the request was asked for.
+    // The deadline counts from when the request was asked for; the idle time-out only once a
+    // connection is being opened or the request is on one, not while it waits for its turn.
+    // proxyAuth: the ways (CURLAUTH_*) the proxy's password may be sent.
     CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, CURLSH* share,
-                 Clock::time_point now);
+                 unsigned long proxyAuth);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -40,15 +41,22 @@ public:
     std::optional<FetchError> expired(Clock::time_point now) const;
     // The request's result once curl is done with it (code is a CURLcode).
     Result<QByteArray> finish(int code);
+    // The ways (CURLAUTH_*) the proxy last asked for the password in; 0 when it did not ask.
+    unsigned long proxyAuthAsked() const;
+    const std::optional<ProxyRoute>& proxy() const { return m_spec.proxy; }
+    // "scheme://host:port" of a proxy, empty for none: what is remembered of a proxy goes by it.
+    static QByteArray proxyKey(const std::optional<ProxyRoute>& proxy);
 
 private:
     class Options;
     void setTarget(Options& options);
-    void setLimits(Options& options, Clock::time_point now);
-    void setProxy(Options& options);
+    void setLimits(Options& options);
+    void setProxy(Options& options, unsigned long proxyAuth);
     void setTls(Options& options, CURLSH* share);
     void setCallbacks(Options& options);
 
+    static int onSocket(void* self, int socket, int purpose);
+    static int onConnected(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     bool takeBody(const char* data, size_t length);
@@ -63,7 +71,8 @@ private:
     curl_slist* m_resolve = nullptr;
     int m_setupError = 0;
     char m_errorText[256] = {};
-    Clock::time_point m_lastByte;
+    // When the request last heard from its connection; none while it waits for one.
+    std::optional<Clock::time_point> m_lastByte;
 
     ResponseHead m_head;
     bool m_bodyTooLarge = false;

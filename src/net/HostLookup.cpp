@@ -1,12 +1,16 @@
 #include "HostLookup.h"
 
+#include "ApplicationEnd.h"
 #include "TestHooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
+#include <algorithm>
 #include <coroutine>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -15,6 +19,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,7 +80,7 @@ private:
     QObject* m_receiver = nullptr;
 };
 
-// The main thread's end of the channel, and the context of the deadlines' timers.
+// The main thread's end of the channel, and the context of the timers that end requests when due.
 class Receiver : public QObject {
 public:
     explicit Receiver(std::shared_ptr<Channel> channel)
@@ -89,7 +94,7 @@ private:
     std::shared_ptr<Channel> m_channel;
 };
 
-// A request waiting for a lookup; resumed once, by the answer or by its deadline.
+// A request waiting for a lookup; resumed once, by the answer or when it is due.
 struct Waiter {
     std::coroutine_handle<> handle;
     bool resumed = false;
@@ -105,6 +110,7 @@ void resume(const std::shared_ptr<Waiter>& waiter)
 // One lookup under way and the requests waiting for it.
 struct Pending {
     quint64 serial = 0;
+    qint64 startedAt = 0; // on the steady clock of what is remembered
     bool done = false;
     Addresses addresses; // empty: not found
     std::vector<std::shared_ptr<Waiter>> waiters;
@@ -112,12 +118,13 @@ struct Pending {
 
 // Main thread.
 struct State {
-    QHash<QString, std::shared_ptr<Pending>> underWay;
+    QHash<QString, std::vector<std::shared_ptr<Pending>>> underWay; // oldest first
     QHash<QString, qint64> failedAt; // when each name last failed to resolve, on the steady clock
     QHash<QString, std::pair<qint64, Addresses>> found; // when each name last resolved, and to what
     quint64 nextSerial = 1;
     int started = 0;
     std::function<qint64()> clock;
+    std::function<HostLookup::Clock::time_point()> now; // what requests compare their due with
     Resolver resolver;
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
     QObject* receiver = nullptr;
@@ -135,6 +142,8 @@ QObject* receiver()
     if (!s.receiver) {
         s.receiver = new Receiver(s.channel);
         QObject::connect(s.receiver, &QObject::destroyed, [] { state().receiver = nullptr; });
+        // Nothing waits past the end of the event loop for an answer it would never bring.
+        ApplicationEnd::arrange(&HostLookup::abandonAll);
     }
     return s.receiver;
 }
@@ -147,6 +156,11 @@ qint64 steadyNow()
     if (!since.isValid())
         since.start();
     return since.elapsed();
+}
+
+HostLookup::Clock::time_point nowForDue()
+{
+    return state().now ? state().now() : HostLookup::Clock::now();
 }
 
 bool failedLately(const QString& host)
@@ -165,43 +179,68 @@ std::optional<Addresses> remembered(const QString& host)
     return known->second;
 }
 
-// Resumes the waiters in the call that ends the lookup, as a finished reply resumes its task.
-void finish(const QString& host, const std::shared_ptr<Pending>& pending, Addresses addresses)
+// Marks the lookups ended, then resumes their waiters, as a finished reply resumes its task. Every
+// lookup is out of underWay by then: a resumed request may start the next one.
+void finish(const std::vector<std::shared_ptr<Pending>>& lookups, const Addresses& addresses)
 {
-    if (pending->done)
-        return;
-    pending->done = true;
-    pending->addresses = std::move(addresses);
-    State& s = state();
-    if (!pending->addresses.isEmpty()) {
-        s.failedAt.remove(host);
-        s.found.insert(host, {steadyNow(), pending->addresses});
-    } else {
-        s.failedAt.insert(host, steadyNow());
+    std::vector<std::shared_ptr<Waiter>> waiters;
+    for (const std::shared_ptr<Pending>& pending : lookups) {
+        pending->done = true;
+        pending->addresses = addresses;
+        std::move(pending->waiters.begin(), pending->waiters.end(), std::back_inserter(waiters));
+        pending->waiters.clear();
     }
-    if (s.underWay.value(host) == pending)
-        s.underWay.remove(host);
-    const std::vector<std::shared_ptr<Waiter>> waiters = std::move(pending->waiters);
     for (const std::shared_ptr<Waiter>& waiter : waiters)
         resume(waiter);
 }
 
-// An answer from a resolver's thread; nothing when its lookup was abandoned meanwhile.
+// Addresses found end every lookup of the name: the stuck ones would only answer the same, or fail
+// late, and a late failure must not outweigh them. A failure ends only its own lookup, as a newer
+// one may still find the name.
+void conclude(const QString& host, const std::shared_ptr<Pending>& pending, Addresses addresses)
+{
+    State& s = state();
+    const auto lookups = s.underWay.find(host);
+    if (lookups == s.underWay.end())
+        return;
+    const auto ending = std::find(lookups->begin(), lookups->end(), pending);
+    if (ending == lookups->end())
+        return;
+    if (!addresses.isEmpty()) {
+        s.failedAt.remove(host);
+        s.found.insert(host, {steadyNow(), addresses});
+        finish(s.underWay.take(host), addresses);
+        return;
+    }
+    lookups->erase(ending);
+    if (lookups->empty())
+        s.underWay.erase(lookups);
+    s.failedAt.insert(host, steadyNow());
+    finish({pending}, {});
+}
+
+// An answer from a resolver's thread; nothing when its lookup has ended meanwhile.
 void answered(const QString& host, quint64 serial, Addresses addresses)
 {
-    const std::shared_ptr<Pending> pending = state().underWay.value(host);
-    if (pending && pending->serial == serial)
-        finish(host, pending, std::move(addresses));
+    for (const std::shared_ptr<Pending>& pending : state().underWay.value(host)) {
+        if (pending->serial == serial) {
+            conclude(host, pending, std::move(addresses));
+            return;
+        }
+    }
 }
 
 std::shared_ptr<Pending> lookUp(const QString& host, const QByteArray& name)
 {
     State& s = state();
-    if (std::shared_ptr<Pending> pending = s.underWay.value(host))
-        return pending;
+    std::vector<std::shared_ptr<Pending>>& lookups = s.underWay[host];
+    if (!lookups.empty() && (steadyNow() - lookups.back()->startedAt < HostLookup::kJoinWhileYoung.count() ||
+                             lookups.size() >= std::size_t(HostLookup::kMostLookupsPerName)))
+        return lookups.back();
     auto pending = std::make_shared<Pending>();
     pending->serial = s.nextSerial++;
-    s.underWay.insert(host, pending);
+    pending->startedAt = steadyNow();
+    lookups.push_back(pending);
     ++s.started;
     receiver();
     // The thread holds only copies and the channel: it may answer after everything else has gone.
@@ -214,24 +253,25 @@ std::shared_ptr<Pending> lookUp(const QString& host, const QByteArray& name)
             });
         }).detach();
     } catch (const std::system_error&) {
-        finish(host, pending, {}); // no thread to ask with: as a name that did not resolve
+        conclude(host, pending, {}); // no thread to ask with: as a name that did not resolve
     }
     return pending;
 }
 
-// The lookup's answer, or nullopt once the deadline passes before it.
+// The lookup's answer, or nullopt once the request is due before it.
 struct Answer {
     std::shared_ptr<Pending> pending;
-    HostLookup::Clock::time_point deadline;
+    HostLookup::Clock::time_point due;
     std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
 
-    bool await_ready() const noexcept { return pending->done || HostLookup::Clock::now() >= deadline; }
+    bool await_ready() const noexcept { return pending->done || nowForDue() >= due; }
     void await_suspend(std::coroutine_handle<> handle)
     {
         waiter->handle = handle;
         pending->waiters.push_back(waiter);
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - HostLookup::Clock::now());
-        const int ms = int(std::min<qint64>(wait.count(), std::numeric_limits<int>::max()));
+        // The time may have come since await_ready, and Qt never fires a negative interval.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - nowForDue());
+        const int ms = int(std::clamp<qint64>(wait.count(), 0, std::numeric_limits<int>::max()));
         // Precise: a coarse timer of a minute may fire seconds early.
         QTimer::singleShot(ms, Qt::PreciseTimer, receiver(), [late = std::weak_ptr<Waiter>(waiter)] {
             if (const std::shared_ptr<Waiter> waiting = late.lock())
@@ -256,7 +296,7 @@ FetchError notFound(const QString& host)
 
 namespace HostLookup {
 
-QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url, Clock::time_point deadline)
+QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url, Clock::time_point due)
 {
     const QString host = url.host();
     if (host.isEmpty() || !QHostAddress(host).isNull())
@@ -265,7 +305,7 @@ QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url, Clock::time_point deadl
         co_return *std::move(known);
     if (failedLately(host))
         co_return notFound(host);
-    Answer answer{lookUp(host, url.host(QUrl::FullyEncoded).toLatin1()), deadline};
+    Answer answer{lookUp(host, url.host(QUrl::FullyEncoded).toLatin1()), due};
     const std::optional<Addresses> found = co_await answer;
     if (!found)
         co_return FetchError::timedOut();
@@ -281,6 +321,11 @@ void setClock(std::function<qint64()> clock)
     state().found.clear();
 }
 
+void setNow(std::function<Clock::time_point()> now)
+{
+    state().now = std::move(now);
+}
+
 void setResolver(std::function<QList<QHostAddress>(const QByteArray& name)> resolver)
 {
     state().resolver = std::move(resolver);
@@ -293,9 +338,11 @@ int lookupsStarted()
 
 void abandonAll()
 {
-    const QHash<QString, std::shared_ptr<Pending>> lookups = std::exchange(state().underWay, {});
-    for (auto it = lookups.begin(); it != lookups.end(); ++it)
-        finish(it.key(), it.value(), {});
+    const QHash<QString, std::vector<std::shared_ptr<Pending>>> names = std::exchange(state().underWay, {});
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        state().failedAt.insert(it.key(), steadyNow());
+        finish(it.value(), {});
+    }
 }
 
 } // namespace HostLookup

@@ -2,12 +2,12 @@
 
 #include "HostLookup.h"
 #include "HttpTransport.h"
+#include "ProxyChoice.h"
 #include "TestHooks.h"
 
-#include <QCoreApplication>
-#include <QNetworkProxy>
-#include <QNetworkProxyFactory>
 #include <coroutine>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -42,56 +42,9 @@ std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own)
     return timeoutOverride().value_or(own);
 }
 
-// The process's transport; the first use arranges for its end with the application.
-HttpTransport* transport()
-{
-    static bool arranged = false;
-    if (!arranged) {
-        arranged = true;
-        qAddPostRoutine(&Http::close);
-    }
-    return HttpTransport::shared();
-}
-
-bool isSent(const QUrl& url)
+bool isHttp(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-// The proxy Qt's proxy factory chooses for this address (the environment and the desktop's
-// settings), in curl's terms; nothing when the request goes straight to the host.
-void chooseProxy(const QUrl& url, TransferSpec& spec)
-{
-    for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
-        QString scheme;
-        switch (proxy.type()) {
-        case QNetworkProxy::NoProxy:
-        case QNetworkProxy::DefaultProxy:
-            return;
-        case QNetworkProxy::HttpProxy:
-            scheme = QStringLiteral("http");
-            break;
-        case QNetworkProxy::HttpCachingProxy:
-            if (url.scheme() != QLatin1String("http"))
-                continue;
-            scheme = QStringLiteral("http");
-            break;
-        case QNetworkProxy::Socks5Proxy:
-            // The proxy looks the name up, as Qt's own SOCKS client has it do.
-            scheme = QStringLiteral("socks5h");
-            break;
-        default:
-            continue;
-        }
-        QUrl address;
-        address.setScheme(scheme);
-        address.setHost(proxy.hostName());
-        address.setPort(proxy.port());
-        spec.proxy = address.toEncoded();
-        spec.proxyUser = proxy.user().toUtf8();
-        spec.proxyPassword = proxy.password().toUtf8();
-        return;
-    }
 }
 
 // data:[<media type>][;base64],<data>: answered from the address itself, as a response that is
@@ -117,46 +70,55 @@ Result<QByteArray> dataBody(const QUrl& url, qint64 maxBytes)
     return body;
 }
 
-// "+host:port:address,..." for curl, so it connects to what the lookup found without asking again;
-// the "+" lets the entry expire from curl's cache as its own lookups do, so a later request to that
-// host (a redirect among them) is not held to these addresses for ever.
-QByteArray resolveEntry(const QUrl& url, const QList<QHostAddress>& addresses)
+quint16 portOf(const QUrl& url)
 {
-    QByteArray list;
-    for (const QHostAddress& address : addresses) {
-        if (!address.scopeId().isEmpty())
-            continue;
-        if (!list.isEmpty())
-            list += ',';
-        const QByteArray text = address.toString().toLatin1();
-        list += address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + text + ']' : text;
-    }
-    if (list.isEmpty())
-        return {};
-    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    return '+' + url.host(QUrl::FullyEncoded).toLatin1() + ':' + QByteArray::number(port) + ':' + list;
+    return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
-// Looks the host up, unless a proxy will (the proxy looks the name up), then hands the request to the
-// transport. The lookup counts against the request's deadline. Nobody awaits it, so it owns its
-// arguments (coroutine rule 2, Concurrency.h).
-QCoro::Task<> launchAfterLookup(quint64 id, QUrl url, TransferSpec spec)
+// The proxy's own name was not found: a proxy error, so that it is not taken for the service's.
+FetchError asProxyError(FetchError error, const QString& host)
 {
-    if (!spec.proxy.isEmpty()) {
-        if (HttpTransport* const carrier = HttpTransport::shared())
-            carrier->launch(id, std::move(spec));
+    if (error.kind == FetchError::Kind::transport && error.network == QNetworkReply::HostNotFoundError)
+        return FetchError::transport(QNetworkReply::ProxyNotFoundError,
+                                     QStringLiteral("Proxy host %1 not found").arg(host));
+    return error;
+}
+
+// Chooses the proxy, looks up the names the request connects to (the proxy's, and the host's unless
+// the proxy looks that up), then hands the request to the transport. All of it counts against the
+// request's deadline. Nobody awaits it, so it owns its arguments (coroutine rule 2, Concurrency.h).
+QCoro::Task<> launch(quint64 id, QUrl url, TransferSpec spec)
+{
+    const Result<std::optional<ProxyRoute>> route = co_await ProxyChoice::choose(url, spec.due());
+    if (!route.ok()) {
+        if (HttpTransport* const transport = HttpTransport::shared())
+            transport->fail(id, route.error());
         co_return;
     }
-    const Result<QList<QHostAddress>> found = co_await HostLookup::check(url, spec.due());
-    HttpTransport* const carrier = HttpTransport::shared();
-    if (!carrier)
-        co_return;
-    if (!found.ok()) {
-        carrier->fail(id, found.error());
-        co_return;
+    spec.proxy = route.value();
+    if (spec.proxy) {
+        QUrl proxy;
+        proxy.setScheme(QStringLiteral("http"));
+        proxy.setHost(spec.proxy->host);
+        const Result<QList<QHostAddress>> found = co_await HostLookup::check(proxy, spec.due());
+        if (!found.ok()) {
+            if (HttpTransport* const transport = HttpTransport::shared())
+                transport->fail(id, asProxyError(found.error(), spec.proxy->host));
+            co_return;
+        }
+        spec.known.append({spec.proxy->host, spec.proxy->port, found.value()});
     }
-    spec.resolve = resolveEntry(url, found.value());
-    carrier->launch(id, std::move(spec));
+    if (!spec.proxy || !spec.proxy->looksUpTarget()) {
+        const Result<QList<QHostAddress>> found = co_await HostLookup::check(url, spec.due());
+        if (!found.ok()) {
+            if (HttpTransport* const transport = HttpTransport::shared())
+                transport->fail(id, found.error());
+            co_return;
+        }
+        spec.known.append({url.host(), portOf(url), found.value()});
+    }
+    if (HttpTransport* const transport = HttpTransport::shared())
+        transport->launch(id, std::move(spec));
 }
 
 // One request of get() and the task waiting for it.
@@ -216,8 +178,24 @@ bool isClosing()
 void close()
 {
     HttpTransport::closeShared();
-    // Lookups under way end too, so no task waits for an answer the event loop will never bring.
+    // Proxy questions and lookups under way end too, so no task waits for an answer the event loop
+    // will never bring.
+    ProxyChoice::abandonAll();
     HostLookup::abandonAll();
+}
+
+void endIfHeld(int status)
+{
+    if (!ProxyChoice::isAsking())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void reopen()
+{
+    close();
+    HttpTransport::reopenShared();
 }
 
 void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
@@ -232,8 +210,8 @@ void setCertificateOverride(const QByteArray& pem)
 
 quint64 send(const Request& request, std::function<void(Result<QByteArray>)> done)
 {
-    HttpTransport* const carrier = transport();
-    if (!carrier)
+    HttpTransport* const transport = HttpTransport::shared();
+    if (!transport)
         return 0;
     TransferSpec spec;
     spec.url = request.url().toEncoded();
@@ -242,10 +220,9 @@ quint64 send(const Request& request, std::function<void(Result<QByteArray>)> don
     spec.idle = idleTimeout(request.idleTimeout());
     spec.deadline = deadline(spec.idle);
     spec.maxBytes = request.maxBytes();
-    chooseProxy(request.url(), spec);
     spec.trustedCertificates = certificateOverride();
-    const quint64 id = carrier->reserve(std::move(done));
-    launchAfterLookup(id, request.url(), std::move(spec));
+    const quint64 id = transport->reserve(std::move(done));
+    launch(id, request.url(), std::move(spec));
     return id;
 }
 
@@ -271,7 +248,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
         requestObserver()(request);
     if (url.scheme() == QLatin1String("data"))
         co_return dataBody(url, options.maxBytes);
-    if (!isSent(url))
+    if (!isHttp(url))
         co_return FetchError::transport(QNetworkReply::ProtocolUnknownError,
                                         QStringLiteral("Protocol \"%1\" is not sent").arg(url.scheme()));
 

@@ -88,13 +88,13 @@ void cancel(quint64 handle);
 // True once the application is going away; the event loop will not run again.
 bool isClosing();
 // What runs as the application goes away: every request under way ends with the cancel error,
-// at once, and nothing is sent any more. Tests call it to quit.
+// at once, and nothing is sent any more. Runs by itself as the application's event loop ends; tests
+// call it to quit.
 void close();
-
-// True when the status lies in 200...299.
-constexpr bool statusPasses(int status)
-{
-    return static_cast<unsigned>(status - 200) < 100u;
-}
+// For the end of main, once the application object has gone: while Qt's proxy factory is still
+// held by the desktop's settings (a discovery waiting for a resolver that never answers), Qt's
+// clean-up at exit would wait for it, so the process ends here with the status, its output flushed.
+// Returns otherwise.
+void endIfHeld(int status);
 
 } // namespace Http

@@ -1,10 +1,13 @@
 #include "HttpTransport.h"
 
+#include "ApplicationEnd.h"
 #include "TransportWorker.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <map>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -15,14 +18,22 @@ bool closed = false;
 
 HttpTransport* HttpTransport::shared()
 {
-    if (!instance && !closed)
+    if (!instance && !closed) {
+        ApplicationEnd::arrange(&HttpTransport::closeShared);
         instance = new HttpTransport;
+    }
     return instance;
 }
 
 bool HttpTransport::isClosed()
 {
     return closed;
+}
+
+void HttpTransport::reopenShared()
+{
+    closeShared();
+    closed = false;
 }
 
 void HttpTransport::closeShared()
@@ -46,7 +57,15 @@ HttpTransport::HttpTransport() : m_context(new QObject(QCoreApplication::instanc
             m_context, [this, id, result = std::move(result)]() mutable { deliver(id, std::move(result)); },
             Qt::QueuedConnection);
     });
-    m_thread = std::thread([worker = m_worker.get()] { worker->run(); });
+    if (!m_mailbox.isOpen()) {
+        m_unusable = QStringLiteral("The transport could not be set up: no descriptor to wake it with");
+        return;
+    }
+    try {
+        m_thread = std::thread([worker = m_worker.get()] { worker->run(); });
+    } catch (const std::system_error&) {
+        m_unusable = QStringLiteral("The transport could not be set up: no thread to run it on");
+    }
 }
 
 HttpTransport::~HttpTransport()
@@ -63,7 +82,11 @@ quint64 HttpTransport::reserve(Done done)
 
 void HttpTransport::launch(quint64 id, TransferSpec spec)
 {
-    if (m_waiting.contains(id))
+    if (!m_waiting.contains(id))
+        return;
+    if (!m_unusable.isEmpty())
+        fail(id, FetchError::transport(QNetworkReply::UnknownNetworkError, m_unusable));
+    else
         m_mailbox.post({id, std::move(spec)});
 }
 

@@ -4,6 +4,7 @@
 #include "TransportMailbox.h"
 
 #include <QByteArray>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +25,8 @@ class HttpTransport {
 public:
     using Done = std::function<void(Result<QByteArray>)>;
 
-    // The process's transport, made on first use; nullptr once closed.
+    // The process's transport, made on first use together with its end: it closes as the
+    // application's event loop ends, or as the application goes without one. nullptr once closed.
     static HttpTransport* shared();
     // Stops the thread (every transfer under way ends on the wire), refuses new requests, then
     // ends every request still waiting with FetchError::cancelled(), at once and in the order they
@@ -32,6 +34,8 @@ public:
     // again (Http::close).
     static void closeShared();
     static bool isClosed();
+    // Tests: after closeShared(), requests may go out again.
+    static void reopenShared();
 
     // A request whose transfer starts later (launch) or that fails before it goes out (fail).
     // done runs once: from the main thread's event loop with the transfer's result or the failure,
@@ -56,6 +60,8 @@ private:
     quint64 m_nextId = 1;
 
     TransportMailbox m_mailbox;
+    // Why nothing can be sent, when the transport could not be set up; empty otherwise.
+    QString m_unusable;
     std::unique_ptr<TransportWorker> m_worker;
     std::thread m_thread;
 };

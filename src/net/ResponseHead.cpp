@@ -1,16 +1,17 @@
 #include "ResponseHead.h"
 
-#include "Http.h"
+#include "HttpStatus.h"
 
 #include <QUrl>
+#include <utility>
 
 namespace {
 
-// Answers before the answer: Continue, Processing, Early Hints. curl reads the head that follows.
-// Any other 1xx, 101 Switching Protocols included, was asked for by nobody.
+// Answers before the answer: every 1xx but 101 Switching Protocols, which nobody asked for. curl
+// reads the head that follows.
 bool isInterim(int status)
 {
-    return status == 100 || status == 102 || status == 103;
+    return status >= 100 && status < 200 && status != 101;
 }
 
 bool isFollowedRedirect(int status)
@@ -48,15 +49,18 @@ bool ResponseHead::take(QByteArrayView line, const std::function<QByteArray()>& 
     m_bytes += line.size();
     if (m_bytes > kMaxBytes)
         return refuse(tooLargeHead());
-    if (line.startsWith("HTTP/")) {
+    // Only a head's first line is its status line; "HTTP/" later on is a header line of no meaning.
+    if (std::exchange(m_atStart, false) && line.startsWith("HTTP/")) {
         m_status = statusOf(line);
         m_location.clear();
         m_length = -1;
         m_encoded = false;
         return true;
     }
-    if (line == "\r\n" || line == "\n")
+    if (line == "\r\n" || line == "\n") {
+        m_atStart = true;
         return ended(answered);
+    }
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return true;
@@ -87,12 +91,12 @@ bool ResponseHead::ended(const std::function<QByteArray()>& answered)
     }
     // The proxy asks for the password: curl answers it and reads the next head, or gives up and
     // this is the answer, which its body or its completion then says.
-    if (m_status == 407 && m_request.proxied && m_request.proxyCredentials)
+    if (m_status == 407 && m_limits.proxied && m_limits.proxyCredentials)
         return true;
     // The status decides before the body is read.
-    if (!Http::statusPasses(m_status))
+    if (!HttpStatus::passes(m_status))
         return refuse(refusal(m_status));
-    if (announced() > m_request.maxBytes)
+    if (announced() > m_limits.maxBytes)
         return refuse(FetchError::tooLarge());
     m_passed = true;
     return true;
@@ -105,7 +109,7 @@ bool ResponseHead::takeBody()
 
 std::optional<FetchError> ResponseHead::judgeCompleted(int status) const
 {
-    if (Http::statusPasses(status))
+    if (HttpStatus::passes(status))
         return std::nullopt;
     return refusal(status);
 }
@@ -118,7 +122,7 @@ bool ResponseHead::refuse(FetchError error)
 
 FetchError ResponseHead::refusal(int status) const
 {
-    if (status == 407 && m_request.proxied)
+    if (status == 407 && m_limits.proxied)
         return proxyRefused();
     return FetchError::http(status);
 }

@@ -16,13 +16,14 @@ public:
     // a host that sends more is holding the request, not answering it.
     static constexpr qint64 kMaxBytes = 256 * 1024;
 
-    struct Request {
+    // What the request allows and how it travels.
+    struct Limits {
         qint64 maxBytes = 0;           // the largest body this kind of document may have
         bool proxied = false;          // it goes through a proxy
         bool proxyCredentials = false; // and has a user and password for it
     };
 
-    explicit ResponseHead(Request request) : m_request(request) {}
+    explicit ResponseHead(Limits limits) : m_limits(limits) {}
 
     // One line as curl hands it over, line end included: a status line, a header line, or the
     // empty line that ends a head. `answered` gives the address the head answers (curl's effective
@@ -49,12 +50,13 @@ private:
     bool refuse(FetchError error);
     FetchError refusal(int status) const;
 
-    Request m_request;
+    Limits m_limits;
     qint64 m_bytes = 0;
     bool m_passed = false;
     std::optional<FetchError> m_error;
 
-    // The head being read; a status line starts the next one.
+    // The head being read; the status line after an empty line starts the next one.
+    bool m_atStart = true;
     int m_status = 0;
     QByteArray m_location;
     qint64 m_length = -1;

@@ -21,7 +21,10 @@ void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
 // PEM certificates that requests started from now on trust besides the system's; empty restores
 // the system's alone.
 void setCertificateOverride(const QByteArray& pem);
+// After close(), requests go out again: for tests that close and the tests after them.
+void reopen();
 } // namespace Http
+
 
 namespace HostLookup {
 // A steady clock in milliseconds for what the lookup remembers (nullptr restores the real one;
@@ -33,4 +36,7 @@ void setClock(std::function<qint64()> clock);
 void setResolver(std::function<QList<QHostAddress>(const QByteArray& name)> resolver);
 // How many times the resolver was asked so far.
 int lookupsStarted();
+using Clock = std::chrono::steady_clock; // as in HostLookup.h, which this file does not include
+// The time a request compares with when it is due (nullptr restores steady_clock::now).
+void setNow(std::function<HostLookup::Clock::time_point()> now);
 } // namespace HostLookup

@@ -26,6 +26,10 @@ public:
     TransportMailbox(const TransportMailbox&) = delete;
     TransportMailbox& operator=(const TransportMailbox&) = delete;
 
+    // False when the system gave no descriptor to wake the transport's thread with: nothing can be
+    // handed over then.
+    bool isOpen() const { return m_wake >= 0; }
+
     // The caller's thread.
     void post(Incoming incoming);
     void drop(quint64 id);

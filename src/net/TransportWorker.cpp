@@ -45,10 +45,15 @@ bool TransportWorker::setUp(QString* failure)
         return false;
     }
     m_multi = m_curl->multi_init();
-    m_curl->multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
     // TLS sessions are resumed across requests, as connections are reused. Only this thread
     // touches the share, so it needs no locks.
     m_share = m_curl->share_init();
+    if (!m_multi || !m_share) {
+        *failure = QStringLiteral("libcurl could not be set up");
+        tearDown();
+        return false;
+    }
+    m_curl->multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
     m_curl->share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     return true;
 }
@@ -59,9 +64,12 @@ void TransportWorker::tearDown()
     for (auto& [id, transfer] : m_running)
         m_curl->multi_remove_handle(m_multi, transfer->handle());
     m_running.clear();
-    m_curl->multi_cleanup(std::exchange(m_multi, nullptr));
-    m_curl->share_cleanup(std::exchange(m_share, nullptr));
+    if (m_multi)
+        m_curl->multi_cleanup(std::exchange(m_multi, nullptr));
+    if (m_share)
+        m_curl->share_cleanup(std::exchange(m_share, nullptr));
     m_curl->global_cleanup();
+    m_curl = nullptr;
 }
 
 void TransportWorker::refuseAll(const QString& why)
@@ -92,8 +100,12 @@ bool TransportWorker::takeMail()
 
 void TransportWorker::start(TransportMailbox::Incoming incoming)
 {
-    auto transfer = std::make_unique<CurlTransfer>(*m_curl, incoming.id, std::move(incoming.spec), m_share,
-                                                   CurlTransfer::Clock::now());
+    // A proxy that asked for the password in one way only gets it at once; otherwise curl asks
+    // first which ways it takes.
+    const auto asked = m_proxyAuth.find(CurlTransfer::proxyKey(incoming.spec.proxy).toStdString());
+    const unsigned long proxyAuth = asked != m_proxyAuth.end() ? asked->second : CURLAUTH_ANY;
+    auto transfer =
+        std::make_unique<CurlTransfer>(*m_curl, incoming.id, std::move(incoming.spec), m_share, proxyAuth);
     CurlTransfer* added = transfer.get();
     m_running.emplace(incoming.id, std::move(transfer));
     if (!added->isReady() || m_curl->multi_add_handle(m_multi, added->handle()) != CURLM_OK)
@@ -120,9 +132,22 @@ void TransportWorker::perform()
             continue;
         CurlTransfer* transfer = nullptr;
         m_curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        if (transfer)
-            end(transfer, transfer->finish(message->data.result));
+        if (!transfer)
+            continue;
+        Result<QByteArray> result = transfer->finish(message->data.result);
+        rememberProxyAuth(*transfer);
+        end(transfer, std::move(result));
     }
+}
+
+// Only Basic can go with the first request; the other ways need the proxy's challenge anyway.
+void TransportWorker::rememberProxyAuth(const CurlTransfer& transfer)
+{
+    const unsigned long asked = transfer.proxyAuthAsked();
+    if (asked == 0)
+        return;
+    m_proxyAuth[CurlTransfer::proxyKey(transfer.proxy()).toStdString()] =
+        asked == CURLAUTH_BASIC ? CURLAUTH_BASIC : CURLAUTH_ANY;
 }
 
 void TransportWorker::endExpired()

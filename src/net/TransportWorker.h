@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 struct CurlLibrary;
@@ -40,6 +41,7 @@ private:
     void perform();
     void endExpired();
     void sleep();
+    void rememberProxyAuth(const CurlTransfer& transfer);
     void end(CurlTransfer* transfer, Result<QByteArray> result);
     int msUntilDue() const;
 
@@ -49,4 +51,6 @@ private:
     CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
     std::unordered_map<quint64, std::unique_ptr<CurlTransfer>> m_running;
+    // The ways (CURLAUTH_*) each proxy takes its password in, by CurlTransfer::proxyKey.
+    std::unordered_map<std::string, unsigned long> m_proxyAuth;
 };

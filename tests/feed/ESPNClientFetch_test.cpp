@@ -27,8 +27,7 @@ using Fetched = Result<QList<Match>>;
 
 const QString kPath = u"/apis/site/v2/sports/soccer/eng.1/scoreboard"_s;
 
-// Result has no empty state, which waitFor needs; carry it in an optional. Also notes the
-// thread the caller resumed on.
+// Waits for the task, noting the thread the caller resumed on.
 Fetched wait(QCoro::Task<Fetched> task, QThread** resumedOn = nullptr)
 {
     auto run = [](QCoro::Task<Fetched> t, QThread** thread) -> QCoro::Task<std::optional<Fetched>> {

@@ -4,8 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +32,54 @@ QCoro::Task<> checkInto(QUrl url, Outcome* outcome, std::chrono::milliseconds pa
         outcome->error = found.error();
     outcome->ended = true;
 }
+
+bool allEnded(std::vector<Outcome>::const_iterator from, std::vector<Outcome>::const_iterator to)
+{
+    return std::all_of(from, to, [](const Outcome& o) { return o.ended; });
+}
+
+// Stands in for the resolver: its first calls, numbered as they come, each wait for a gate of
+// their own; the calls after them answer at once. Declare it after the outcomes: when it goes it
+// ends the lookups left under way while they still live, then opens every gate so no resolver
+// thread stays blocked.
+class GatedResolver {
+public:
+    GatedResolver(int gated, std::function<QList<QHostAddress>(int call)> answer) : m_gates(gated)
+    {
+        std::vector<std::shared_future<void>> opened;
+        for (std::promise<void>& gate : m_gates)
+            opened.push_back(gate.get_future().share());
+        m_open.assign(gated, false);
+        HostLookup::setResolver([opened, answer = std::move(answer), calls = m_calls](const QByteArray&) {
+            const int call = (*calls)++;
+            if (call < int(opened.size()))
+                opened[call].wait();
+            return answer(call);
+        });
+    }
+    ~GatedResolver()
+    {
+        HostLookup::abandonAll();
+        for (int call = 0; call < int(m_gates.size()); ++call)
+            open(call);
+        HostLookup::setResolver(nullptr);
+    }
+    void open(int call)
+    {
+        if (m_open[call])
+            return;
+        m_open[call] = true;
+        m_gates[call].set_value();
+    }
+    int calls() const { return *m_calls; }
+
+private:
+    std::vector<std::promise<void>> m_gates;
+    std::vector<bool> m_open;
+    std::shared_ptr<std::atomic<int>> m_calls = std::make_shared<std::atomic<int>>(0);
+};
+
+const QList<QHostAddress> kLocal{QHostAddress::LocalHost};
 
 } // namespace
 
@@ -97,7 +148,7 @@ TEST(HostLookup, AddressesAndNamesThatResolveGoOut)
     EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
 }
 
-TEST(HostLookup, ARequestPastItsDeadlineEndsWhileTheLookupGoesOnForTheOthers)
+TEST(HostLookup, ARequestThatFallsDueEndsWhileTheLookupGoesOnForTheOthers)
 {
     qint64 now = 1000;
     HostLookup::setClock([&now] { return now; });
@@ -148,4 +199,91 @@ TEST(HostLookup, ARequestPastItsDeadlineEndsWhileTheLookupGoesOnForTheOthers)
     auto fourth = checkInto(url, &later);
     ASSERT_TRUE(waitUntil([&] { return later.ended; }));
     EXPECT_EQ(HostLookup::lookupsStarted(), before + 2);
+}
+
+TEST(HostLookup, AStuckLookupIsJoinedWhileYoungThenANewOneAnswersEveryRequest)
+{
+    qint64 now = 1000;
+    HostLookup::setClock([&now] { return now; });
+    const auto restore = qScopeGuard([] { HostLookup::setClock(nullptr); });
+    Outcome first;
+    Outcome young;
+    Outcome old;
+    GatedResolver resolver(1, [](int) { return kLocal; });
+    const QUrl url(QStringLiteral("http://stuck.test/apis/x"));
+    const int before = HostLookup::lookupsStarted();
+
+    auto firstTask = checkInto(url, &first);
+    ASSERT_TRUE(waitUntil([&] { return resolver.calls() == 1; }));
+    now += (HostLookup::kJoinWhileYoung - 1ms).count();
+    auto youngTask = checkInto(url, &young);
+    settle();
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
+    EXPECT_FALSE(young.ended);
+
+    // The first lookup still hangs: the next request asks again, and its answer ends every wait.
+    now += 1;
+    auto oldTask = checkInto(url, &old);
+    ASSERT_TRUE(waitUntil([&] { return old.ended; }));
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + 2);
+    for (const Outcome* outcome : {&first, &young, &old}) {
+        EXPECT_TRUE(outcome->ended);
+        EXPECT_FALSE(outcome->error.has_value());
+        EXPECT_EQ(outcome->addresses, kLocal);
+    }
+}
+
+TEST(HostLookup, PastTheBoundRequestsJoinTheYoungestLookupAndAFailureEndsOnlyItsOwn)
+{
+    qint64 now = 1000;
+    HostLookup::setClock([&now] { return now; });
+    const auto restore = qScopeGuard([] { HostLookup::setClock(nullptr); });
+    const int bound = HostLookup::kMostLookupsPerName;
+    std::vector<Outcome> outcomes(bound + 2);
+    // Every lookup hangs until let go; the youngest finds nothing.
+    GatedResolver resolver(bound,
+                           [bound](int call) { return call == bound - 1 ? QList<QHostAddress>() : kLocal; });
+    const QUrl url(QStringLiteral("http://many.test/apis/x"));
+    const int before = HostLookup::lookupsStarted();
+
+    std::vector<QCoro::Task<>> tasks;
+    for (int i = 0; i < int(outcomes.size()); ++i) {
+        tasks.push_back(checkInto(url, &outcomes[i]));
+        const int started = std::min(i + 1, bound);
+        EXPECT_EQ(HostLookup::lookupsStarted(), before + started) << i;
+        ASSERT_TRUE(waitUntil([&] { return resolver.calls() == started; })) << i;
+        now += HostLookup::kJoinWhileYoung.count();
+    }
+
+    resolver.open(bound - 1);
+    const auto older = outcomes.cbegin() + (bound - 1);
+    ASSERT_TRUE(waitUntil([&] { return allEnded(older, outcomes.cend()); }));
+    for (auto outcome = older; outcome != outcomes.cend(); ++outcome) {
+        ASSERT_TRUE(outcome->error.has_value());
+        EXPECT_EQ(outcome->error->network, QNetworkReply::HostNotFoundError);
+    }
+    EXPECT_TRUE(std::none_of(outcomes.cbegin(), older, [](const Outcome& o) { return o.ended; }));
+
+    resolver.open(0);
+    ASSERT_TRUE(waitUntil([&] { return allEnded(outcomes.cbegin(), older); }));
+    for (auto outcome = outcomes.cbegin(); outcome != older; ++outcome) {
+        EXPECT_FALSE(outcome->error.has_value());
+        EXPECT_EQ(outcome->addresses, kLocal);
+    }
+    EXPECT_EQ(HostLookup::lookupsStarted(), before + bound);
+}
+
+TEST(HostLookup, ARequestThatFallsDueAsItBeginsToWaitEndsAtOnce)
+{
+    // Not due when checked, due by the time the wait is set: the wait is already over.
+    int asked = 0;
+    HostLookup::setNow([&asked] { return HostLookup::Clock::now() + (asked++ == 0 ? 0h : 1h); });
+    const auto restore = qScopeGuard([] { HostLookup::setNow(nullptr); });
+    Outcome outcome;
+    GatedResolver resolver(1, [](int) { return kLocal; });
+
+    auto task = checkInto(QUrl(QStringLiteral("http://due.test/apis/x")), &outcome);
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }, 2000));
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->network, QNetworkReply::TimeoutError);
 }

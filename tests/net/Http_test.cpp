@@ -1,4 +1,5 @@
 #include "fake-espn/FakeEspnServer.h"
+#include "net/CancellableRequest.h"
 #include "net/HostLookup.h"
 #include "net/Http.h"
 #include "net/ServiceAddress.h"
@@ -9,12 +10,15 @@
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <vector>
 #include <zlib.h>
@@ -24,13 +28,9 @@ namespace {
 using Response = FakeEspnServer::Response;
 using namespace std::chrono_literals;
 
-// Result has no empty state, which waitFor needs; carry it in an optional.
 Result<QByteArray> fetch(const QUrl& url, Http::Options options = {})
 {
-    auto run = [](QUrl u, Http::Options o) -> QCoro::Task<std::optional<Result<QByteArray>>> {
-        co_return co_await Http::get(std::move(u), o);
-    };
-    return *QCoro::waitFor(run(url, options));
+    return QCoro::waitFor(Http::get(url, std::move(options)));
 }
 
 // A gzip body of `mebibytes` MiB of zeros, about a thousandth of that on the wire: one MiB
@@ -75,6 +75,9 @@ protected:
     {
         Http::setRequestObserver(nullptr);
         Http::setTimeoutOverride(std::nullopt);
+        // A test that closed the transport leaves it open for the next one in this process.
+        if (Http::isClosing())
+            Http::reopen();
     }
 
     QUrl url(const QString& path) const { return QUrl(server.baseUrl().toString() + path); }
@@ -95,7 +98,6 @@ TEST_F(HttpTest, StatusDecidesBeforeTheBodyIsRead)
         {200, R"({"events":[]})", true},
         {204, "", true},
         {299, "{}", true},
-        {199, "", false},
         {300, R"({"choices":[]})", false},
         {304, "", false},
         {404, R"({"code":404,"message":"Not Found"})", false},
@@ -124,10 +126,9 @@ TEST_F(HttpTest, InterimAnswersComeFirstAndOnlyTheAnswerIsJudged)
 {
     const QByteArray body = R"({"events":[]})";
     const std::pair<const char*, QList<int>> passing[] = {
-        {"100 Continue", {100}},
-        {"102 Processing", {102}},
-        {"103 Early Hints", {103}},
-        {"several", {100, 102, 103, 103}},
+        {"100 Continue", {100}},          {"102 Processing", {102}},
+        {"103 Early Hints", {103}},       {"104, a code of no name", {104}},
+        {"199, the last of them", {199}}, {"several", {100, 102, 103, 104, 103}},
     };
     for (const auto& [name, interim] : passing) {
         Response answer = Response::json(body);
@@ -194,9 +195,7 @@ TEST_F(HttpTest, AStalledServerEndsInATransportErrorWhileTheEventLoopRuns)
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error().kind, FetchError::Kind::transport);
     EXPECT_FALSE(result->error().isClientError());
-    EXPECT_TRUE(result->error().network == QNetworkReply::OperationCanceledError ||
-                result->error().network == QNetworkReply::TimeoutError)
-        << result->error().network;
+    EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError) << result->error().network;
     EXPECT_FALSE(result->error().description().isEmpty());
     EXPECT_EQ(server.requests("/stall").size(), 1);
 }
@@ -411,6 +410,15 @@ TEST_F(HttpTest, AProxyAskingForThePasswordGetsItAndNoProxyVariableGoesRoundIt)
         }
     }
 
+    // The proxy named its way of asking: the next request carries the password at once.
+    useProxy(QStringLiteral("fan"), QStringLiteral("s3cret"));
+    ASSERT_TRUE(fetch(QUrl(QStringLiteral("http://scores.test/apis/x"))).ok());
+    server.resetStats();
+    const Result<QByteArray> again = fetch(QUrl(QStringLiteral("http://scores.test/apis/y")));
+    ASSERT_TRUE(again.ok()) << again.error().text.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().header("Proxy-Authorization"), password);
+
     // Qt chose the proxy: no_proxy in the environment does not send the request round it.
     const EnvironmentOverride lower("no_proxy", QByteArray("scores.test"));
     const EnvironmentOverride upper("NO_PROXY", QByteArray("scores.test"));
@@ -418,6 +426,59 @@ TEST_F(HttpTest, AProxyAskingForThePasswordGetsItAndNoProxyVariableGoesRoundIt)
     const Result<QByteArray> proxied = fetch(QUrl(QStringLiteral("http://scores.test/apis/x")));
     ASSERT_TRUE(proxied.ok()) << proxied.error().text.toStdString();
     EXPECT_EQ(proxied.value(), R"({"through":"proxy"})");
+}
+
+TEST_F(HttpTest, TheEnvironmentsProxyIsReadAsCurlReadsItAndNeverGoneRound)
+{
+    // As the program runs: Qt's system configuration, so the environment decides.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    HostLookup::setResolver([](const QByteArray& name) {
+        return name == "scores-env.test" ? QList<QHostAddress>{QHostAddress::LocalHost}
+                                         : QList<QHostAddress>();
+    });
+    const auto restore = qScopeGuard([] {
+        HostLookup::setResolver(nullptr);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    });
+    server.setFallback([](const FakeEspnServer::Request&) { return Response::json("{}"); });
+    const QString address = QStringLiteral("http://scores-env.test:%1/apis/x").arg(server.port());
+    const QByteArray port = QByteArray::number(server.port());
+    const EnvironmentOverride unsetNo("NO_PROXY", std::nullopt);
+    const EnvironmentOverride unsetAll("all_proxy", std::nullopt);
+    const EnvironmentOverride unsetAllUpper("ALL_PROXY", std::nullopt);
+
+    struct Case {
+        const char* name;
+        QByteArray proxy;
+        std::optional<QByteArray> noProxy;
+        const char* target; // what the server is asked for; nullptr: the request fails naming the proxy
+    };
+    const QByteArray target = address.toLatin1();
+    const Case cases[] = {
+        {"written without a scheme", "127.0.0.1:" + port, std::nullopt, target.constData()},
+        {"no_proxy '*'", "127.0.0.1:" + port, QByteArray("*"), "/apis/x"},
+        {"no_proxy naming the parent domain", "127.0.0.1:" + port, QByteArray(".test"), "/apis/x"},
+        {"a proxy it cannot speak", "ftp://fan:s3cret@127.0.0.1:21", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvironmentOverride proxy("http_proxy", c.proxy);
+        const EnvironmentOverride noProxy("no_proxy", c.noProxy);
+        server.resetStats();
+        const Result<QByteArray> result = fetch(QUrl(address), Http::Options{5s, false});
+        if (c.target) {
+            ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_EQ(server.requests().first().target, c.target);
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().network, QNetworkReply::UnknownProxyError);
+            EXPECT_TRUE(result.error().text.contains(QStringLiteral("ftp://fan@127.0.0.1:21")))
+                << result.error().text.toStdString();
+            EXPECT_FALSE(result.error().text.contains(QStringLiteral("s3cret")));
+            EXPECT_TRUE(server.requests().isEmpty());
+        }
+    }
 }
 
 TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNotWaitForIt)
@@ -457,6 +518,144 @@ TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNo
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_TRUE(held.has_value());
     EXPECT_EQ(held->error().network, QNetworkReply::OperationCanceledError);
+}
+
+TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsDeadline)
+{
+    // Qt's factory asks the desktop, which may look names up or fetch a script for a long time.
+    class Slow : public QNetworkProxyFactory {
+    public:
+        explicit Slow(std::shared_future<void> gate, std::atomic<int>* inside)
+            : m_gate(gate), m_inside(inside)
+        {
+        }
+        QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override
+        {
+            ++*m_inside;
+            m_gate.wait();
+            --*m_inside;
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        }
+
+    private:
+        std::shared_future<void> m_gate;
+        std::atomic<int>* m_inside;
+    };
+    auto gate = std::make_shared<std::promise<void>>();
+    std::atomic<int> inside = 0;
+    QNetworkProxyFactory::setApplicationProxyFactory(new Slow(gate->get_future().share(), &inside));
+    const auto restore = qScopeGuard([&] {
+        gate->set_value();
+        // Qt deletes the factory as the proxy is set: not while it is still being asked.
+        waitUntil([&] { return inside == 0; });
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    });
+    Http::setTimeoutOverride(300ms);
+    const qint64 deadline = Http::deadline(300ms).count();
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20ms);
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<Result<QByteArray>> result;
+    auto task = Http::get(QUrl(QStringLiteral("http://scores-slow-proxy.test/apis/x")), Http::Options{})
+                    .then([&](Result<QByteArray> r) { result = std::move(r); });
+    EXPECT_LT(clock.elapsed(), 100); // the call did not wait for the factory
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+    EXPECT_GE(clock.elapsed(), deadline - 50);
+    EXPECT_LE(clock.elapsed(), deadline + 1000);
+    EXPECT_GE(ticks, 5); // the event loop ran all along
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError) << result->error().text.toStdString();
+    EXPECT_EQ(inside, 1);
+}
+
+TEST_F(HttpTest, AProxyNamedByAHostIsLookedUpOnceForManyRequests)
+{
+    QStringList asked;
+    std::mutex askedLock;
+    HostLookup::setResolver([&](const QByteArray& name) {
+        const std::lock_guard lock(askedLock);
+        asked.append(QString::fromLatin1(name));
+        return name == "proxy.scores.test" ? QList<QHostAddress>{QHostAddress::LocalHost}
+                                           : QList<QHostAddress>();
+    });
+    const auto restore = qScopeGuard([] {
+        HostLookup::setResolver(nullptr);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    });
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("proxy.scores.test"), server.port()));
+    server.setFallback([](const FakeEspnServer::Request&) { return Response::json("{}"); });
+
+    constexpr int kRequests = 8;
+    std::vector<std::optional<Result<QByteArray>>> results(kRequests);
+    std::vector<QCoro::Task<>> tasks;
+    for (int i = 0; i < kRequests; ++i) {
+        const QUrl target(QStringLiteral("http://site.scores.test/apis/x?i=%1").arg(i));
+        tasks.push_back(Http::get(target, Http::Options{5s, false}).then([&results, i](Result<QByteArray> r) {
+            results[size_t(i)] = std::move(r);
+        }));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+        },
+        20000));
+    for (const auto& result : results)
+        ASSERT_TRUE(result->ok()) << result->error().text.toStdString();
+    EXPECT_EQ(server.requests().size(), kRequests);
+    // The proxy's name, once; the request's own host is the proxy's to look up.
+    const std::lock_guard lock(askedLock);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("proxy.scores.test")});
+}
+
+TEST_F(HttpTest, ARequestWaitingForAConnectionIsNotIdle)
+{
+    // Six connections to a host at once, each busy with an answer that arrives a byte at a time
+    // for 1.2 s: the seventh request and those after it wait their turn longer than the idle
+    // time-out, and are then answered at once, well within their deadline.
+    QList<Response> answers(6, Response::trickled(QByteArray(12, ' '), 100));
+    answers.append(QList<Response>(6, Response::json("{}")));
+    server.routeSequence(QStringLiteral("/slow"), answers);
+    Http::setTimeoutOverride(1000ms);
+    constexpr int kRequests = 12;
+    std::vector<std::optional<Result<QByteArray>>> results(kRequests);
+    std::vector<QCoro::Task<>> tasks;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kRequests; ++i) {
+        tasks.push_back(
+            Http::get(url(QStringLiteral("/slow")), Http::Options{})
+                .then([&results, i](Result<QByteArray> r) { results[size_t(i)] = std::move(r); }));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+        },
+        10000));
+    for (int i = 0; i < kRequests; ++i)
+        EXPECT_TRUE(results[size_t(i)]->ok()) << i << ": " << results[size_t(i)]->error().text.toStdString();
+    EXPECT_GT(clock.elapsed(), 1000); // they did wait longer than the idle time-out
+    EXPECT_EQ(server.peakOpen(), 6);
+}
+
+TEST_F(HttpTest, AtTheEndOfTheEventLoopEveryRequestEndsAndNothingWaitsForTheLoop)
+{
+    server.route("/held", Response::held("{}"));
+    std::optional<Result<QByteArray>> result;
+    auto task = CancellableRequest::get(url("/held"), 5s, 1 << 20, CancelToken::create())
+                    .then([&](Result<QByteArray> r) { result = std::move(r); });
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+
+    // The loop ends; the application object stays, as it does while main finishes.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(Http::isClosing());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->error().network, QNetworkReply::OperationCanceledError);
 }
 
 TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)
@@ -540,8 +739,8 @@ TEST_F(HttpTest, AResetConnectionIsATransportError)
 TEST_F(HttpTest, ManyRequestsToAHostThatIsNotThereAllFailAtOnceWithTheirTransportError)
 {
     // As a refresh sends them: months three at a time, the probe four at a time, and more than a
-    // host's six connections at once. A request that waited in Qt's queue would end only at its
-    // idle time-out, as a cancelled transfer.
+    // host's six connections at once. Each ends with its own transport error as soon as the lookup
+    // or the connection fails, also those still waiting for a connection.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 closedPort = closed.serverPort();
@@ -559,8 +758,8 @@ TEST_F(HttpTest, ManyRequestsToAHostThatIsNotThereAllFailAtOnceWithTheirTranspor
         {"a port that refuses", QStringLiteral("http://127.0.0.1:%1").arg(closedPort),
          QNetworkReply::ConnectionRefusedError},
     };
-    // Whether Qt loses a request depends on when the resolver answers; several rounds make a lost
-    // one all but certain without the early lookup.
+    // When the resolver answers, against when each request asks, varies from run to run; several
+    // rounds give the orders a chance to show.
     constexpr int kRounds = 6;
     constexpr int kRequests = 24;
     Http::setTimeoutOverride(5s);

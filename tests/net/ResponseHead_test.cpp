@@ -14,7 +14,7 @@ struct Expected {
 };
 
 // Feeds the lines as curl would, answering for an https address; stops at the first refusal.
-Expected judge(const QList<QByteArray>& lines, ResponseHead::Request request, ResponseHead* head = nullptr)
+Expected judge(const QList<QByteArray>& lines, ResponseHead::Limits request, ResponseHead* head = nullptr)
 {
     ResponseHead own(request);
     ResponseHead& judged = head ? *head : own;
@@ -44,13 +44,13 @@ FetchError transport(Error error)
 
 TEST(ResponseHead, OnlyTheAnswerIsJudgedAndItsStatusAndSizeDecide)
 {
-    const ResponseHead::Request direct{1000, false, false};
-    const ResponseHead::Request withPassword{1000, true, true};
-    const ResponseHead::Request withoutPassword{1000, true, false};
+    const ResponseHead::Limits direct{1000, false, false};
+    const ResponseHead::Limits withPassword{1000, true, true};
+    const ResponseHead::Limits withoutPassword{1000, true, false};
     struct Case {
         const char* name;
         QList<QByteArray> lines;
-        ResponseHead::Request request;
+        ResponseHead::Limits request;
         Expected expected;
     };
     const Case cases[] = {
@@ -63,6 +63,22 @@ TEST(ResponseHead, OnlyTheAnswerIsJudgedAndItsStatusAndSizeDecide)
           "HTTP/1.1 102 Processing\r\n", "\r\n", "HTTP/2 200 \r\n", "\r\n"},
          direct,
          {true, {}}},
+        {"an interim answer of another code",
+         {"HTTP/1.1 104 Upload Resumption Supported\r\n", "\r\n", "HTTP/1.1 200 OK\r\n", "\r\n"},
+         direct,
+         {true, {}}},
+        {"an interim answer of another code, and no answer yet",
+         {"HTTP/1.1 104 Upload Resumption Supported\r\n", "\r\n"},
+         direct,
+         {false, {}}},
+        {"a status line in mid-head is a header of no meaning",
+         {"HTTP/1.1 302 Found\r\n", "Location: /apis/y\r\n", "HTTP/1.1 200 OK\r\n", "\r\n"},
+         direct,
+         {false, {}}},
+        {"nor does it pass a failing status",
+         {"HTTP/1.1 500 Oops\r\n", "HTTP/1.1 200 OK\r\n", "\r\n"},
+         direct,
+         {false, FetchError::http(500)}},
         {"a switch nobody asked for",
          {"HTTP/1.1 101 Switching Protocols\r\n", "\r\n"},
          direct,

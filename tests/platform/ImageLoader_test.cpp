@@ -294,6 +294,7 @@ TEST(ImageLoader, LoadsUnderWayEndWithTheLoaderOrTheApplication)
     ImageLoader loader;
     loader.image(url);
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    const auto reopen = qScopeGuard([] { Http::reopen(); });
     Http::close();
     EXPECT_EQ(loader.state(url), ImageLoader::State::failed);
     const QString other = server.baseUrl().toString() + QStringLiteral("/other.png");

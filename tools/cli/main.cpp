@@ -1,5 +1,6 @@
 #include "Cli.h"
 #include "model/Catalog.h"
+#include "net/Http.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -113,7 +114,9 @@ Problem checkLeague(const QString& id)
 
 } // namespace Cli
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
@@ -129,4 +132,13 @@ int main(int argc, char** argv)
     for (const auto& command : commands())
         std::fprintf(stderr, "  %s\n", command.usage);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = run(argc, argv);
+    Http::endIfHeld(status);
+    return status;
 }

@@ -1,0 +1,169 @@
+#include "ProxyRule.h"
+
+#include <QHostAddress>
+#include <QStringList>
+#include <initializer_list>
+
+namespace ProxyRule {
+
+namespace {
+
+// The first variable of the list that is not blank, trimmed; empty when none is.
+QString firstSet(const Environment& environment, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QByteArray value = environment(name).trimmed();
+        if (!value.isEmpty())
+            return QString::fromLocal8Bit(value);
+    }
+    return {};
+}
+
+QString proxyVariable(const QString& scheme, const Environment& environment)
+{
+    if (scheme == u"http")
+        return firstSet(environment, {"http_proxy", "all_proxy", "ALL_PROXY"});
+    if (scheme == u"https")
+        return firstSet(environment, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "http_proxy"});
+    return {};
+}
+
+bool asksForDiscovery(const QString& value)
+{
+    return value.startsWith(u"wpad://", Qt::CaseInsensitive) ||
+           value.startsWith(u"pac+", Qt::CaseInsensitive);
+}
+
+bool isLocal(const QString& host, const QHostAddress& address)
+{
+    return host == u"localhost" || host.startsWith(u"localhost.") || address.isLoopback();
+}
+
+// One no_proxy entry against the request's host, lowercase and without a trailing dot; address is
+// that host when it is written as one.
+bool entryCovers(QString entry, const QString& host, const QHostAddress& address)
+{
+    // Drop a port: after the brackets of an IPv6 address, or after the only colon (two or more
+    // colons are an IPv6 address without brackets, which cannot carry one).
+    if (entry.startsWith(u'[')) {
+        const qsizetype close = entry.indexOf(u']');
+        if (close < 0)
+            return false;
+        const QString after = entry.mid(close + 1);
+        entry = entry.mid(1, close - 1);
+        if (after.startsWith(u'/'))
+            entry += after;
+    } else if (entry.count(u':') == 1) {
+        entry.truncate(entry.indexOf(u':'));
+    }
+
+    // Addresses and subnets cover addresses only: the host's name is not looked up.
+    if (entry.contains(u'/')) {
+        const QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(entry);
+        return !subnet.first.isNull() && !address.isNull() && address.isInSubnet(subnet);
+    }
+    const QHostAddress entryAddress(entry);
+    if (!entryAddress.isNull())
+        return !address.isNull() && address.isEqual(entryAddress);
+    if (!address.isNull())
+        return false;
+
+    entry = entry.toLower();
+    if (entry.startsWith(u"*."))
+        entry.remove(0, 2);
+    else if (entry.startsWith(u'.'))
+        entry.remove(0, 1);
+    while (entry.endsWith(u'.'))
+        entry.chop(1);
+    if (entry.isEmpty())
+        return false;
+    return host == entry || host.endsWith(QLatin1Char('.') + entry);
+}
+
+bool noProxyCovers(const QString& host, const QHostAddress& address, const Environment& environment)
+{
+    QString list = firstSet(environment, {"no_proxy", "NO_PROXY"});
+    const QStringList entries = list.replace(u',', u' ').simplified().split(u' ', Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        if (entry == u"*" || entryCovers(entry, host, address))
+            return true;
+    }
+    return false;
+}
+
+std::optional<ProxyRoute::Kind> kindOf(const QString& scheme)
+{
+    using Kind = ProxyRoute::Kind;
+    if (scheme == u"http")
+        return Kind::http;
+    if (scheme == u"https")
+        return Kind::https;
+    if (scheme == u"socks4")
+        return Kind::socks4;
+    if (scheme == u"socks4a")
+        return Kind::socks4a;
+    if (scheme == u"socks5" || scheme == u"socks")
+        return Kind::socks5;
+    if (scheme == u"socks5h")
+        return Kind::socks5h;
+    return std::nullopt;
+}
+
+// The value as written for an error text, without the password: everything between the first colon
+// after the scheme and the last '@' goes, even where that takes more than the password (a
+// password may hold an unescaped '/' or '@').
+QString withoutPassword(const QString& written)
+{
+    const qsizetype schemeEnd = written.indexOf(u"://");
+    const qsizetype start = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    const qsizetype at = written.lastIndexOf(u'@');
+    if (at < start)
+        return written;
+    const qsizetype colon = written.indexOf(u':', start);
+    if (colon < 0 || colon > at)
+        return written;
+    return written.left(colon) + written.mid(at);
+}
+
+Decision parse(const QString& value)
+{
+    const Unusable unusable{withoutPassword(value)};
+    const QUrl proxy(value.contains(u"://") ? value : QStringLiteral("http://") + value);
+    if (!proxy.isValid())
+        return unusable;
+    const std::optional<ProxyRoute::Kind> kind = kindOf(proxy.scheme().toLower());
+    const int port = proxy.port(ProxyRoute::defaultPort(kind.value_or(ProxyRoute::Kind::http)));
+    if (!kind || proxy.host().isEmpty() || port <= 0 || port > 65535)
+        return unusable;
+    ProxyRoute route;
+    route.kind = *kind;
+    route.host = proxy.host();
+    route.port = quint16(port);
+    route.user = proxy.userName(QUrl::FullyDecoded);
+    route.password = proxy.password(QUrl::FullyDecoded);
+    return route;
+}
+
+} // namespace
+
+Environment processEnvironment()
+{
+    return [](const char* name) { return qgetenv(name); };
+}
+
+std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& environment)
+{
+    const QString value = proxyVariable(url.scheme().toLower(), environment);
+    if (value.isEmpty() || asksForDiscovery(value))
+        return std::nullopt;
+
+    QString host = url.host();
+    while (host.endsWith(u'.'))
+        host.chop(1);
+    const QHostAddress address(host);
+    if (isLocal(host, address) || noProxyCovers(host, address, environment))
+        return Direct{};
+    return parse(value);
+}
+
+} // namespace ProxyRule
