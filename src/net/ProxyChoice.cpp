@@ -294,6 +294,9 @@ namespace ProxyChoice {
 
 QCoro::Task<Result<std::optional<ProxyRoute>>> choose(QUrl url, Clock::time_point due)
 {
+    // Decided here and now, as Qt decides it before asking any factory.
+    if (ProxyRule::isLocal(url))
+        co_return std::optional<ProxyRoute>();
     // A proxy the program set itself is Qt's to choose; otherwise the environment's, then the desktop's.
     const bool desktop = QNetworkProxyFactory::usesSystemConfiguration();
     if (desktop) {

@@ -34,7 +34,7 @@ bool asksForDiscovery(const QString& value)
            value.startsWith(u"pac+", Qt::CaseInsensitive);
 }
 
-bool isLocal(const QString& host, const QHostAddress& address)
+bool isLocalHost(const QString& host, const QHostAddress& address)
 {
     return host == u"localhost" || host.startsWith(u"localhost.") || address.isLoopback();
 }
@@ -146,6 +146,14 @@ Decision parse(const QString& value)
 
 } // namespace
 
+bool isLocal(const QUrl& url)
+{
+    QString host = url.host();
+    while (host.endsWith(u'.'))
+        host.chop(1);
+    return isLocalHost(host, QHostAddress(host));
+}
+
 Environment processEnvironment()
 {
     return [](const char* name) { return qgetenv(name); };
@@ -161,7 +169,7 @@ std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& envi
     while (host.endsWith(u'.'))
         host.chop(1);
     const QHostAddress address(host);
-    if (isLocal(host, address) || noProxyCovers(host, address, environment))
+    if (isLocalHost(host, address) || noProxyCovers(host, address, environment))
         return Direct{};
     return parse(value);
 }

@@ -40,6 +40,9 @@ struct Unusable {
 };
 using Decision = std::variant<Direct, ProxyRoute, Unusable>;
 
+// localhost, localhost.* and loopback addresses: never through a proxy, whatever the settings say.
+bool isLocal(const QUrl& url);
+
 // nullopt: the environment names no proxy for this address (or asks for automatic discovery), so
 // the desktop's settings decide.
 std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& environment);
