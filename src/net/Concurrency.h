@@ -26,6 +26,8 @@
 // 4. After each co_await the objects the task does not own may be gone: a QObject is reached
 //    through a QPointer checked after the resume, and a cancelled CancelToken ends the task
 //    before it changes anything.
+// 5. co_return a value of the task's own result type, or a local of the task's: QCoro 0.8 moves
+//    from whatever else it is given, an lvalue that others still read included.
 namespace Concurrency {
 
 // Runs fn on the shared thread pool and resumes the caller on its own thread with

@@ -1,19 +1,15 @@
 #include "HostLookup.h"
 
 #include "ApplicationEnd.h"
+#include "DueWait.h"
 #include "TestHooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QTimer>
 #include <algorithm>
-#include <coroutine>
 #include <functional>
-#include <iterator>
-#include <limits>
 #include <memory>
-#include <mutex>
 #include <netdb.h>
 #include <optional>
 #include <sys/socket.h>
@@ -52,68 +48,11 @@ Addresses systemResolve(const QByteArray& name)
     return addresses;
 }
 
-// Where the resolver's threads hand their answers to the main thread. Every thread holds it, so it
-// outlives one that answers after the rest of the program has gone; answers that come once its
-// receiver has gone are dropped.
-class Channel {
-public:
-    void open(QObject* receiver)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_receiver = receiver;
-    }
-    void close()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_receiver = nullptr;
-    }
-    // Any thread: runs the call on the receiver's thread, unless the receiver has gone.
-    void post(std::function<void()> call)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_receiver)
-            QMetaObject::invokeMethod(m_receiver, std::move(call), Qt::QueuedConnection);
-    }
-
-private:
-    std::mutex m_mutex;
-    QObject* m_receiver = nullptr;
-};
-
-// The main thread's end of the channel, and the context of the timers that end requests when due.
-class Receiver : public QObject {
-public:
-    explicit Receiver(std::shared_ptr<Channel> channel)
-        : QObject(QCoreApplication::instance()), m_channel(channel)
-    {
-        m_channel->open(this);
-    }
-    ~Receiver() override { m_channel->close(); }
-
-private:
-    std::shared_ptr<Channel> m_channel;
-};
-
-// A request waiting for a lookup; resumed once, by the answer or when it is due.
-struct Waiter {
-    std::coroutine_handle<> handle;
-    bool resumed = false;
-};
-
-void resume(const std::shared_ptr<Waiter>& waiter)
-{
-    if (std::exchange(waiter->resumed, true))
-        return;
-    waiter->handle.resume();
-}
-
 // One lookup under way and the requests waiting for it.
-struct Pending {
+struct Pending : DueWait::Awaited {
     quint64 serial = 0;
     qint64 startedAt = 0; // on the steady clock of what is remembered
-    bool done = false;
-    Addresses addresses; // empty: not found
-    std::vector<std::shared_ptr<Waiter>> waiters;
+    Addresses addresses;  // empty: not found
 };
 
 // Main thread.
@@ -126,7 +65,7 @@ struct State {
     std::function<qint64()> clock;
     std::function<HostLookup::Clock::time_point()> now; // what requests compare their due with
     Resolver resolver;
-    std::shared_ptr<Channel> channel = std::make_shared<Channel>();
+    std::shared_ptr<DueWait::Channel> channel = std::make_shared<DueWait::Channel>();
     QObject* receiver = nullptr;
 };
 
@@ -140,7 +79,7 @@ QObject* receiver()
 {
     State& s = state();
     if (!s.receiver) {
-        s.receiver = new Receiver(s.channel);
+        s.receiver = new DueWait::Receiver(s.channel);
         QObject::connect(s.receiver, &QObject::destroyed, [] { state().receiver = nullptr; });
         // Nothing waits past the end of the event loop for an answer it would never bring.
         ApplicationEnd::arrange(&HostLookup::abandonAll);
@@ -183,15 +122,10 @@ std::optional<Addresses> remembered(const QString& host)
 // lookup is out of underWay by then: a resumed request may start the next one.
 void finish(const std::vector<std::shared_ptr<Pending>>& lookups, const Addresses& addresses)
 {
-    std::vector<std::shared_ptr<Waiter>> waiters;
-    for (const std::shared_ptr<Pending>& pending : lookups) {
-        pending->done = true;
+    for (const std::shared_ptr<Pending>& pending : lookups)
         pending->addresses = addresses;
-        std::move(pending->waiters.begin(), pending->waiters.end(), std::back_inserter(waiters));
-        pending->waiters.clear();
-    }
-    for (const std::shared_ptr<Waiter>& waiter : waiters)
-        resume(waiter);
+    for (const std::shared_ptr<Pending>& pending : lookups)
+        pending->finish();
 }
 
 // Addresses found end every lookup of the name: the stuck ones would only answer the same, or fail
@@ -258,34 +192,6 @@ std::shared_ptr<Pending> lookUp(const QString& host, const QByteArray& name)
     return pending;
 }
 
-// The lookup's answer, or nullopt once the request is due before it.
-struct Answer {
-    std::shared_ptr<Pending> pending;
-    HostLookup::Clock::time_point due;
-    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
-
-    bool await_ready() const noexcept { return pending->done || nowForDue() >= due; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        waiter->handle = handle;
-        pending->waiters.push_back(waiter);
-        // The time may have come since await_ready, and Qt never fires a negative interval.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - nowForDue());
-        const int ms = int(std::clamp<qint64>(wait.count(), 0, std::numeric_limits<int>::max()));
-        // Precise: a coarse timer of a minute may fire seconds early.
-        QTimer::singleShot(ms, Qt::PreciseTimer, receiver(), [late = std::weak_ptr<Waiter>(waiter)] {
-            if (const std::shared_ptr<Waiter> waiting = late.lock())
-                resume(waiting);
-        });
-    }
-    std::optional<Addresses> await_resume() const
-    {
-        if (!pending->done)
-            return std::nullopt;
-        return pending->addresses;
-    }
-};
-
 FetchError notFound(const QString& host)
 {
     return FetchError::transport(QNetworkReply::HostNotFoundError,
@@ -305,13 +211,16 @@ QCoro::Task<Result<QList<QHostAddress>>> check(QUrl url, Clock::time_point due)
         co_return *std::move(known);
     if (failedLately(host))
         co_return notFound(host);
-    Answer answer{lookUp(host, url.host(QUrl::FullyEncoded).toLatin1()), due};
-    const std::optional<Addresses> found = co_await answer;
-    if (!found)
+    const std::shared_ptr<Pending> pending = lookUp(host, url.host(QUrl::FullyEncoded).toLatin1());
+    DueWait::Until answer(pending, due, receiver(), &nowForDue);
+    co_await answer;
+    if (!pending->isDone())
         co_return FetchError::timedOut();
-    if (found->isEmpty())
+    // A copy of its own: other requests read the shared lookup after this one (coroutine rule 5).
+    Addresses found = pending->addresses;
+    if (found.isEmpty())
         co_return notFound(host);
-    co_return *found;
+    co_return found;
 }
 
 void setClock(std::function<qint64()> clock)

@@ -84,6 +84,13 @@ FetchError asProxyError(FetchError error, const QString& host)
     return error;
 }
 
+// Ends a request before it goes out, unless the transport has closed meanwhile (it ended then).
+void failEarly(quint64 id, FetchError error)
+{
+    if (HttpTransport* const transport = HttpTransport::shared())
+        transport->fail(id, std::move(error));
+}
+
 // Chooses the proxy, looks up the names the request connects to (the proxy's, and the host's unless
 // the proxy looks that up), then hands the request to the transport. All of it counts against the
 // request's deadline. Nobody awaits it, so it owns its arguments (coroutine rule 2, Concurrency.h).
@@ -91,8 +98,7 @@ QCoro::Task<> launch(quint64 id, QUrl url, TransferSpec spec)
 {
     const Result<std::optional<ProxyRoute>> route = co_await ProxyChoice::choose(url, spec.due());
     if (!route.ok()) {
-        if (HttpTransport* const transport = HttpTransport::shared())
-            transport->fail(id, route.error());
+        failEarly(id, route.error());
         co_return;
     }
     spec.proxy = route.value();
@@ -102,8 +108,7 @@ QCoro::Task<> launch(quint64 id, QUrl url, TransferSpec spec)
         proxy.setHost(spec.proxy->host);
         const Result<QList<QHostAddress>> found = co_await HostLookup::check(proxy, spec.due());
         if (!found.ok()) {
-            if (HttpTransport* const transport = HttpTransport::shared())
-                transport->fail(id, asProxyError(found.error(), spec.proxy->host));
+            failEarly(id, asProxyError(found.error(), spec.proxy->host));
             co_return;
         }
         spec.known.append({spec.proxy->host, spec.proxy->port, found.value()});
@@ -111,8 +116,7 @@ QCoro::Task<> launch(quint64 id, QUrl url, TransferSpec spec)
     if (!spec.proxy || !spec.proxy->looksUpTarget()) {
         const Result<QList<QHostAddress>> found = co_await HostLookup::check(url, spec.due());
         if (!found.ok()) {
-            if (HttpTransport* const transport = HttpTransport::shared())
-                transport->fail(id, found.error());
+            failEarly(id, found.error());
             co_return;
         }
         spec.known.append({url.host(), portOf(url), found.value()});

@@ -1,19 +1,14 @@
 #include "ProxyChoice.h"
 
 #include "ApplicationEnd.h"
+#include "DueWait.h"
 #include "ProxyRule.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QTimer>
-#include <algorithm>
 #include <condition_variable>
-#include <coroutine>
 #include <deque>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -64,26 +59,17 @@ Decision fromQt(const QUrl& url, const QList<QNetworkProxy>& proxies)
     return ProxyRule::Direct{};
 }
 
+void answered(const QString& key, quint64 serial, const QList<QNetworkProxy>& proxies);
+
 // The one thread that asks Qt's factory, one question at a time (Qt asks the desktop one at a
 // time anyway). Shared with that thread, which may still be held by the desktop when everything
-// else has gone; answers that come once the receiver has gone are dropped.
+// else has gone; its answers reach the main thread through the channel.
 class Asker {
 public:
-    using Answer = std::function<void(quint64 serial, QList<QNetworkProxy> proxies)>;
+    explicit Asker(std::shared_ptr<DueWait::Channel> channel) : m_channel(std::move(channel)) {}
 
-    void open(QObject* receiver, Answer answer)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_receiver = receiver;
-        m_answer = std::move(answer);
-    }
-    void close()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_receiver = nullptr;
-    }
     // False when there is no thread to ask on.
-    bool ask(const std::shared_ptr<Asker>& self, quint64 serial, QUrl url)
+    bool ask(const std::shared_ptr<Asker>& self, QString key, quint64 serial, QUrl url)
     {
         std::unique_lock lock(m_mutex);
         if (!m_started) {
@@ -94,7 +80,7 @@ public:
             }
             m_started = true;
         }
-        m_questions.push_back({serial, std::move(url)});
+        m_questions.push_back({std::move(key), serial, std::move(url)});
         lock.unlock();
         m_more.notify_one();
         return true;
@@ -114,6 +100,7 @@ public:
 
 private:
     struct Question {
+        QString key;
         quint64 serial;
         QUrl url;
     };
@@ -129,56 +116,37 @@ private:
             lock.unlock();
             QList<QNetworkProxy> proxies =
                 QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(question.url));
+            m_channel->post([key = question.key, serial = question.serial, proxies = std::move(proxies)] {
+                answered(key, serial, proxies);
+            });
             lock.lock();
             m_asking = false;
-            if (m_receiver)
-                QMetaObject::invokeMethod(
-                    m_receiver,
-                    [answer = m_answer, serial = question.serial, proxies = std::move(proxies)]() mutable {
-                        answer(serial, std::move(proxies));
-                    },
-                    Qt::QueuedConnection);
         }
     }
 
+    const std::shared_ptr<DueWait::Channel> m_channel;
     std::mutex m_mutex;
     std::condition_variable m_more;
     std::deque<Question> m_questions;
     bool m_started = false;
     bool m_asking = false;
-    QObject* m_receiver = nullptr;
-    Answer m_answer;
 };
-
-// A request waiting for Qt's answer; resumed once, by the answer or at its due time.
-struct Waiter {
-    std::coroutine_handle<> handle;
-    bool resumed = false;
-};
-
-void resume(const std::shared_ptr<Waiter>& waiter)
-{
-    if (!std::exchange(waiter->resumed, true))
-        waiter->handle.resume();
-}
 
 // One question under way and the requests waiting for its answer.
-struct Pending {
+struct Pending : DueWait::Awaited {
     quint64 serial = 0;
     QUrl url;
     bool remember = false;            // the desktop's answer, kept for a while
     std::optional<Decision> decision; // nullopt once done: abandoned
-    bool done = false;
-    std::vector<std::shared_ptr<Waiter>> waiters;
 };
 
 // Main thread.
 struct State {
     QHash<QString, std::shared_ptr<Pending>> underWay; // by scheme and host
-    QHash<quint64, QString> keys;                      // of the questions under way, by serial
-    QHash<QString, std::pair<qint64, Decision>> remembered;
+    QHash<QString, std::pair<ProxyChoice::Clock::time_point, Decision>> remembered;
     quint64 nextSerial = 1;
-    std::shared_ptr<Asker> asker = std::make_shared<Asker>();
+    std::shared_ptr<DueWait::Channel> channel = std::make_shared<DueWait::Channel>();
+    std::shared_ptr<Asker> asker = std::make_shared<Asker>(channel);
     QObject* receiver = nullptr;
 };
 
@@ -188,35 +156,23 @@ State& state()
     return choices;
 }
 
-qint64 now()
-{
-    static QElapsedTimer since;
-    if (!since.isValid())
-        since.start();
-    return since.elapsed();
-}
-
 void finish(const QString& key, const std::shared_ptr<Pending>& pending, std::optional<Decision> decision)
 {
-    if (std::exchange(pending->done, true))
+    if (pending->isDone())
         return;
     State& s = state();
     pending->decision = std::move(decision);
     if (pending->remember && pending->decision)
-        s.remembered.insert(key, {now(), *pending->decision});
+        s.remembered.insert(key, {ProxyChoice::Clock::now(), *pending->decision});
     if (s.underWay.value(key) == pending)
         s.underWay.remove(key);
-    s.keys.remove(pending->serial);
-    const std::vector<std::shared_ptr<Waiter>> waiters = std::move(pending->waiters);
-    for (const std::shared_ptr<Waiter>& waiter : waiters)
-        resume(waiter);
+    pending->finish();
 }
 
-void answered(quint64 serial, const QList<QNetworkProxy>& proxies)
+// Qt's answer from the asking thread; nothing when its question was abandoned meanwhile.
+void answered(const QString& key, quint64 serial, const QList<QNetworkProxy>& proxies)
 {
-    State& s = state();
-    const QString key = s.keys.value(serial);
-    const std::shared_ptr<Pending> pending = s.underWay.value(key);
+    const std::shared_ptr<Pending> pending = state().underWay.value(key);
     if (pending && pending->serial == serial)
         finish(key, pending, fromQt(pending->url, proxies));
 }
@@ -225,13 +181,8 @@ QObject* receiver()
 {
     State& s = state();
     if (!s.receiver) {
-        QCoreApplication* const app = QCoreApplication::instance();
-        s.receiver = new QObject(app);
-        QObject::connect(s.receiver, &QObject::destroyed, [] {
-            state().asker->close();
-            state().receiver = nullptr;
-        });
-        s.asker->open(s.receiver, &answered);
+        s.receiver = new DueWait::Receiver(s.channel);
+        QObject::connect(s.receiver, &QObject::destroyed, [] { state().receiver = nullptr; });
         ApplicationEnd::arrange(&ProxyChoice::abandonAll);
     }
     return s.receiver;
@@ -247,35 +198,12 @@ std::shared_ptr<Pending> ask(const QString& key, const QUrl& url, bool remember)
     pending->remember = remember;
     pending->url = url;
     s.underWay.insert(key, pending);
-    s.keys.insert(pending->serial, key);
     receiver();
-    if (!s.asker->ask(s.asker, pending->serial, url))
+    if (!s.asker->ask(s.asker, key, pending->serial, url))
         finish(key, pending,
                ProxyRule::Direct{}); // no thread to ask on: as Qt's stack without proxy settings
     return pending;
 }
-
-// Qt's answer, or nothing once the due time passes first.
-struct Answer {
-    std::shared_ptr<Pending> pending;
-    ProxyChoice::Clock::time_point due;
-    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
-
-    bool await_ready() const noexcept { return pending->done || ProxyChoice::Clock::now() >= due; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        waiter->handle = handle;
-        pending->waiters.push_back(waiter);
-        // Never negative: Qt refuses such a timer and would never fire it.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - ProxyChoice::Clock::now());
-        const int ms = int(std::clamp<qint64>(wait.count(), 0, std::numeric_limits<int>::max()));
-        QTimer::singleShot(ms, Qt::PreciseTimer, receiver(), [late = std::weak_ptr<Waiter>(waiter)] {
-            if (const std::shared_ptr<Waiter> waiting = late.lock())
-                resume(waiting);
-        });
-    }
-    void await_resume() const noexcept {}
-};
 
 Result<std::optional<ProxyRoute>> asResult(const Decision& decision)
 {
@@ -307,16 +235,17 @@ QCoro::Task<Result<std::optional<ProxyRoute>>> choose(QUrl url, Clock::time_poin
     const QString key = url.scheme() + QStringLiteral("://") + url.host();
     if (desktop) {
         const auto known = state().remembered.constFind(key);
-        if (known != state().remembered.constEnd() && now() - known->first < kRemember.count())
+        if (known != state().remembered.constEnd() && Clock::now() - known->first < kRemember)
             co_return asResult(known->second);
     }
-    Answer answer{ask(key, url, desktop), due};
+    const std::shared_ptr<Pending> pending = ask(key, url, desktop);
+    DueWait::Until answer(pending, due, receiver());
     co_await answer;
-    if (!answer.pending->done)
+    if (!pending->isDone())
         co_return FetchError::timedOut();
-    if (!answer.pending->decision)
+    if (!pending->decision)
         co_return FetchError::cancelled();
-    co_return asResult(*answer.pending->decision);
+    co_return asResult(*pending->decision);
 }
 
 void abandonAll()

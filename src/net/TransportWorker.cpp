@@ -102,8 +102,8 @@ void TransportWorker::start(TransportMailbox::Incoming incoming)
 {
     // A proxy that asked for the password in one way only gets it at once; otherwise curl asks
     // first which ways it takes.
-    const auto asked = m_proxyAuth.find(CurlTransfer::proxyKey(incoming.spec.proxy).toStdString());
-    const unsigned long proxyAuth = asked != m_proxyAuth.end() ? asked->second : CURLAUTH_ANY;
+    const unsigned long proxyAuth =
+        m_proxyAuth.value(CurlTransfer::proxyKey(incoming.spec.proxy), CURLAUTH_ANY);
     auto transfer =
         std::make_unique<CurlTransfer>(*m_curl, incoming.id, std::move(incoming.spec), m_share, proxyAuth);
     CurlTransfer* added = transfer.get();
@@ -146,8 +146,8 @@ void TransportWorker::rememberProxyAuth(const CurlTransfer& transfer)
     const unsigned long asked = transfer.proxyAuthAsked();
     if (asked == 0)
         return;
-    m_proxyAuth[CurlTransfer::proxyKey(transfer.proxy()).toStdString()] =
-        asked == CURLAUTH_BASIC ? CURLAUTH_BASIC : CURLAUTH_ANY;
+    m_proxyAuth.insert(CurlTransfer::proxyKey(transfer.proxy()),
+                       asked == CURLAUTH_BASIC ? CURLAUTH_BASIC : CURLAUTH_ANY);
 }
 
 void TransportWorker::endExpired()

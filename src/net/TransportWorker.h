@@ -4,9 +4,9 @@
 #include "TransportMailbox.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <functional>
 #include <memory>
-#include <string>
 #include <unordered_map>
 
 struct CurlLibrary;
@@ -52,5 +52,5 @@ private:
     CURLSH* m_share = nullptr;
     std::unordered_map<quint64, std::unique_ptr<CurlTransfer>> m_running;
     // The ways (CURLAUTH_*) each proxy takes its password in, by CurlTransfer::proxyKey.
-    std::unordered_map<std::string, unsigned long> m_proxyAuth;
+    QHash<QByteArray, unsigned long> m_proxyAuth;
 };
