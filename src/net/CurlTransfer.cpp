@@ -2,6 +2,7 @@
 
 #include "CurlLibrary.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 #include <algorithm>
 
@@ -137,7 +138,7 @@ private:
 
 CurlTransfer::CurlTransfer(const CurlLibrary& curl, quint64 id, TransferSpec spec, CURLSH* share,
                            unsigned long proxyAuth)
-    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()),
+    : m_curl(curl), m_id(id), m_spec(std::move(spec)), m_handle(curl.easy_init()), m_proxyAuth(proxyAuth),
       m_head({m_spec.maxBytes, m_spec.proxy.has_value(), m_spec.proxy && !m_spec.proxy->user.isEmpty()})
 {
     if (!m_handle) {
@@ -335,6 +336,14 @@ Result<QByteArray> CurlTransfer::finish(int code)
         m_curl.easy_getinfo(m_handle, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
         if (connectStatus == 407)
             return ResponseHead::proxyRefused();
+        if (code == CURLE_PROXY) {
+            long proxyCode = CURLPX_OK;
+            m_curl.easy_getinfo(m_handle, CURLINFO_PROXY_ERROR, &proxyCode);
+            if (proxyCode == CURLPX_USER_REJECTED) {
+                const FetchError error = transportError(code);
+                return FetchError::transport(QNetworkReply::ProxyAuthenticationRequiredError, error.text);
+            }
+        }
         return transportError(code);
     }
     long status = 0;
@@ -352,11 +361,31 @@ unsigned long CurlTransfer::proxyAuthAsked() const
     return (unsigned long)asked;
 }
 
+bool CurlTransfer::credentialsRefused(const Result<QByteArray>& result) const
+{
+    if (result.ok() || result.error().network != Error::ProxyAuthenticationRequiredError ||
+        credentialsKey(m_spec.proxy).isEmpty())
+        return false;
+    // SOCKS5 says so plainly; an HTTP proxy asks again, in ways that include one that was tried.
+    const ProxyRoute::Kind kind = m_spec.proxy->kind;
+    if (kind != ProxyRoute::Kind::http && kind != ProxyRoute::Kind::https)
+        return true;
+    return (proxyAuthAsked() & m_proxyAuth) != 0;
+}
+
 QByteArray CurlTransfer::proxyKey(const std::optional<ProxyRoute>& proxy)
 {
     if (!proxy)
         return {};
     return schemeOf(proxy->kind) + "://" + hostPart(proxy->host) + ':' + QByteArray::number(proxy->port);
+}
+
+QByteArray CurlTransfer::credentialsKey(const std::optional<ProxyRoute>& proxy)
+{
+    if (!proxy || proxy->user.isEmpty())
+        return {};
+    const QByteArray credentials = proxy->user.toUtf8() + '\0' + proxy->password.toUtf8();
+    return proxyKey(proxy) + ' ' + QCryptographicHash::hash(credentials, QCryptographicHash::Sha256).toHex();
 }
 
 FetchError CurlTransfer::transportError(int code) const

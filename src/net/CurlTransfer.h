@@ -43,9 +43,15 @@ public:
     Result<QByteArray> finish(int code);
     // The ways (CURLAUTH_*) the proxy last asked for the password in; 0 when it did not ask.
     unsigned long proxyAuthAsked() const;
+    // The request ended with `result` because the proxy refused the credentials it sent, rather
+    // than asking for them in a way this request did not try.
+    bool credentialsRefused(const Result<QByteArray>& result) const;
     const std::optional<ProxyRoute>& proxy() const { return m_spec.proxy; }
     // "scheme://host:port" of a proxy, empty for none: what is remembered of a proxy goes by it.
     static QByteArray proxyKey(const std::optional<ProxyRoute>& proxy);
+    // A proxy with the credentials sent to it (hashed), empty without either: what is remembered
+    // of a refusal goes by it.
+    static QByteArray credentialsKey(const std::optional<ProxyRoute>& proxy);
 
 private:
     class Options;
@@ -70,6 +76,7 @@ private:
     curl_slist* m_headers = nullptr;
     curl_slist* m_resolve = nullptr;
     int m_setupError = 0;
+    unsigned long m_proxyAuth = 0; // the ways the proxy's password may be sent in
     char m_errorText[256] = {};
     // When the request last heard from its connection; none while it waits for one.
     std::optional<Clock::time_point> m_lastByte;

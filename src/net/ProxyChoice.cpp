@@ -1,6 +1,7 @@
 #include "ProxyChoice.h"
 
 #include "ApplicationEnd.h"
+#include "DesktopProxy.h"
 #include "DueWait.h"
 #include "ProxyRule.h"
 
@@ -19,8 +20,9 @@ namespace {
 
 using Decision = ProxyRule::Decision;
 
-// Qt's answer in the transport's terms: the first proxy of the list it can speak, none for a
-// direct connection, or the first one named when it can speak none of them.
+// Qt's answer, for a proxy the program set in Qt itself, in the transport's terms: the first proxy
+// of the list it can speak, none for a direct connection, or the first one named when it can speak
+// none of them.
 Decision fromQt(const QUrl& url, const QList<QNetworkProxy>& proxies)
 {
     std::optional<QString> named;
@@ -59,17 +61,18 @@ Decision fromQt(const QUrl& url, const QList<QNetworkProxy>& proxies)
     return ProxyRule::Direct{};
 }
 
-void answered(const QString& key, quint64 serial, const QList<QNetworkProxy>& proxies);
+void answered(const QString& key, quint64 serial, const Decision& decision);
 
-// The one thread that asks Qt's factory, one question at a time (Qt asks the desktop one at a
-// time anyway). Shared with that thread, which may still be held by the desktop when everything
-// else has gone; its answers reach the main thread through the channel.
+// The one thread that asks the desktop's library, or Qt's factory for a proxy the program set,
+// one question at a time (the library serves one at a time anyway). Shared with that thread,
+// which may still be held by the desktop when everything else has gone; its answers reach the
+// main thread through the channel.
 class Asker {
 public:
     explicit Asker(std::shared_ptr<DueWait::Channel> channel) : m_channel(std::move(channel)) {}
 
     // False when there is no thread to ask on.
-    bool ask(const std::shared_ptr<Asker>& self, QString key, quint64 serial, QUrl url)
+    bool ask(const std::shared_ptr<Asker>& self, QString key, quint64 serial, QUrl url, bool desktop)
     {
         std::unique_lock lock(m_mutex);
         if (!m_started) {
@@ -80,12 +83,13 @@ public:
             }
             m_started = true;
         }
-        m_questions.push_back({std::move(key), serial, std::move(url)});
+        m_questions.push_back({std::move(key), serial, std::move(url), desktop});
         lock.unlock();
         m_more.notify_one();
         return true;
     }
-    // A question is being asked or waits to be: the thread is in Qt's hands or about to be.
+    // A question is being asked or waits to be: the thread is in the library's or Qt's hands, or
+    // about to be.
     bool isAsking()
     {
         const std::lock_guard lock(m_mutex);
@@ -103,6 +107,7 @@ private:
         QString key;
         quint64 serial;
         QUrl url;
+        bool desktop;
     };
 
     [[noreturn]] void serve()
@@ -114,10 +119,13 @@ private:
             m_questions.pop_front();
             m_asking = true;
             lock.unlock();
-            QList<QNetworkProxy> proxies =
-                QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(question.url));
-            m_channel->post([key = question.key, serial = question.serial, proxies = std::move(proxies)] {
-                answered(key, serial, proxies);
+            Decision decision =
+                question.desktop
+                    ? ProxyRule::fromDesktop(DesktopProxy::answersFor(question.url))
+                    : fromQt(question.url,
+                             QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(question.url)));
+            m_channel->post([key = question.key, serial = question.serial, decision = std::move(decision)] {
+                answered(key, serial, decision);
             });
             lock.lock();
             m_asking = false;
@@ -135,7 +143,6 @@ private:
 // One question under way and the requests waiting for its answer.
 struct Pending : DueWait::Awaited {
     quint64 serial = 0;
-    QUrl url;
     bool remember = false;            // the desktop's answer, kept for a while
     std::optional<Decision> decision; // nullopt once done: abandoned
 };
@@ -169,12 +176,12 @@ void finish(const QString& key, const std::shared_ptr<Pending>& pending, std::op
     pending->finish();
 }
 
-// Qt's answer from the asking thread; nothing when its question was abandoned meanwhile.
-void answered(const QString& key, quint64 serial, const QList<QNetworkProxy>& proxies)
+// The answer from the asking thread; nothing when its question was abandoned meanwhile.
+void answered(const QString& key, quint64 serial, const Decision& decision)
 {
     const std::shared_ptr<Pending> pending = state().underWay.value(key);
     if (pending && pending->serial == serial)
-        finish(key, pending, fromQt(pending->url, proxies));
+        finish(key, pending, decision);
 }
 
 QObject* receiver()
@@ -196,12 +203,10 @@ std::shared_ptr<Pending> ask(const QString& key, const QUrl& url, bool remember)
     auto pending = std::make_shared<Pending>();
     pending->serial = s.nextSerial++;
     pending->remember = remember;
-    pending->url = url;
     s.underWay.insert(key, pending);
     receiver();
-    if (!s.asker->ask(s.asker, key, pending->serial, url))
-        finish(key, pending,
-               ProxyRule::Direct{}); // no thread to ask on: as Qt's stack without proxy settings
+    if (!s.asker->ask(s.asker, key, pending->serial, url, remember))
+        finish(key, pending, ProxyRule::Direct{}); // no thread to ask on: as without proxy settings
     return pending;
 }
 

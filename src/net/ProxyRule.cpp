@@ -1,6 +1,7 @@
 #include "ProxyRule.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QStringList>
 #include <initializer_list>
 
@@ -22,10 +23,19 @@ QString firstSet(const Environment& environment, std::initializer_list<const cha
 QString proxyVariable(const QString& scheme, const Environment& environment)
 {
     if (scheme == u"http")
-        return firstSet(environment, {"http_proxy", "all_proxy", "ALL_PROXY"});
+        return firstSet(environment, {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"});
     if (scheme == u"https")
-        return firstSet(environment, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "http_proxy"});
+        return firstSet(environment,
+                        {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "http_proxy", "HTTP_PROXY"});
     return {};
+}
+
+// Any of them set: the environment decides, for the schemes it names no proxy for as well.
+bool namesAnyProxy(const Environment& environment)
+{
+    return !firstSet(environment,
+                     {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                .isEmpty();
 }
 
 bool asksForDiscovery(const QString& value)
@@ -36,7 +46,7 @@ bool asksForDiscovery(const QString& value)
 
 bool isLocalHost(const QString& host, const QHostAddress& address)
 {
-    return host == u"localhost" || host.startsWith(u"localhost.") || address.isLoopback();
+    return host == u"localhost" || host.endsWith(u".localhost") || address.isLoopback();
 }
 
 // One no_proxy entry against the request's host, lowercase and without a trailing dot; address is
@@ -102,6 +112,9 @@ std::optional<ProxyRoute::Kind> kindOf(const QString& scheme)
         return Kind::socks4;
     if (scheme == u"socks4a")
         return Kind::socks4a;
+    // "socks" is SOCKS5 here, not SOCKS4 as curl has it: the desktop's library writes socks:// for
+    // the desktop's SOCKS setting and for a PAC file's SOCKS, which desktops speak SOCKS5 to, and
+    // this one parser reads both those and the variables.
     if (scheme == u"socks5" || scheme == u"socks")
         return Kind::socks5;
     if (scheme == u"socks5h")
@@ -109,13 +122,21 @@ std::optional<ProxyRoute::Kind> kindOf(const QString& scheme)
     return std::nullopt;
 }
 
+// Where what follows a scheme starts: after "scheme://" when the value opens with a scheme's
+// letters, else 0 (a "://" later on belongs to the credentials, as in "fan:pa://ss@proxy").
+qsizetype afterScheme(const QString& written)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QRegularExpressionMatch match = scheme.match(written);
+    return match.hasMatch() ? match.capturedLength() : 0;
+}
+
 // The value as written for an error text, without the password: everything between the first colon
 // after the scheme and the last '@' goes, even where that takes more than the password (a
-// password may hold an unescaped '/' or '@').
+// password may hold an unescaped '/', ':' or '@').
 QString withoutPassword(const QString& written)
 {
-    const qsizetype schemeEnd = written.indexOf(u"://");
-    const qsizetype start = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    const qsizetype start = afterScheme(written);
     const qsizetype at = written.lastIndexOf(u'@');
     if (at < start)
         return written;
@@ -128,7 +149,7 @@ QString withoutPassword(const QString& written)
 Decision parse(const QString& value)
 {
     const Unusable unusable{withoutPassword(value)};
-    const QUrl proxy(value.contains(u"://") ? value : QStringLiteral("http://") + value);
+    const QUrl proxy(afterScheme(value) > 0 ? value : QStringLiteral("http://") + value);
     if (!proxy.isValid())
         return unusable;
     const std::optional<ProxyRoute::Kind> kind = kindOf(proxy.scheme().toLower());
@@ -162,8 +183,10 @@ Environment processEnvironment()
 std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& environment)
 {
     const QString value = proxyVariable(url.scheme().toLower(), environment);
-    if (value.isEmpty() || asksForDiscovery(value))
+    if (asksForDiscovery(value) || (value.isEmpty() && !namesAnyProxy(environment)))
         return std::nullopt;
+    if (value.isEmpty())
+        return Direct{};
 
     QString host = url.host();
     while (host.endsWith(u'.'))
@@ -172,6 +195,18 @@ std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& envi
     if (isLocalHost(host, address) || noProxyCovers(host, address, environment))
         return Direct{};
     return parse(value);
+}
+
+Decision fromDesktop(const QStringList& answers)
+{
+    if (answers.isEmpty())
+        return Direct{};
+    const QString first = answers.first().trimmed();
+    if (first.compare(u"direct://", Qt::CaseInsensitive) == 0)
+        return Direct{};
+    if (afterScheme(first) == 0)
+        return Unusable{withoutPassword(first)};
+    return parse(first);
 }
 
 } // namespace ProxyRule

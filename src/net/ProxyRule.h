@@ -1,28 +1,32 @@
 #pragma once
 #include "ProxyRoute.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
 #include <variant>
 
-// Reads the proxy for a request from the environment the way curl and wget read it.
+// Which proxy a request goes through, as the environment or the desktop names it.
 //
-// The variable: for http, http_proxy (lowercase only, as curl), then all_proxy, ALL_PROXY. For
-// https, https_proxy, HTTPS_PROXY, all_proxy, ALL_PROXY, then http_proxy: as with the desktop's
-// proxy library, http_proxy alone covers the https services too. The first that is not
-// blank wins; none, or any other scheme, leaves it to the desktop's settings. So does automatic
-// discovery (wpad://…, pac+…), which the desktop's library knows how to do.
+// The variables: for http, http_proxy, HTTP_PROXY, all_proxy, ALL_PROXY; for https, https_proxy,
+// HTTPS_PROXY, all_proxy, ALL_PROXY, then http_proxy and HTTP_PROXY (as the desktop's library has
+// it, a proxy for http covers https too). The first that is set and not blank wins: a variable set
+// to blanks counts as not set. Once any of the six is set the environment decides alone, and a
+// scheme none of them covers goes direct; the desktop decides only when none is set, or when the
+// winner asks for automatic discovery (wpad://..., pac+...), which is the desktop's library's to do.
 //
-// Direct, whatever the variable says: localhost, localhost.*, loopback addresses; and hosts that
-// no_proxy (or NO_PROXY when no_proxy is blank) names. Its entries are split at commas and
-// whitespace; `*` covers every host; a name covers itself and its subdomains (a leading `*.` or `.`
-// and trailing dots are dropped, case does not matter); an address or a subnet (10.0.0.0/8,
-// fd00::/8) covers addresses only, since nothing is looked up; a port in an entry is ignored.
+// Direct, whatever the variable says: localhost, names ending in .localhost, loopback addresses;
+// and hosts that no_proxy (or NO_PROXY when no_proxy is blank) names. Its entries are split at
+// commas and whitespace; `*` anywhere among them covers every host; a name covers itself and its
+// subdomains (a leading `*.` or `.` and trailing dots are dropped, case does not matter); an
+// address or a subnet (10.0.0.0/8, fd00::/8) covers addresses only, since nothing is looked up; an
+// entry may carry a port, which is ignored: it covers the host on every port.
 //
-// The value: without a scheme it is an HTTP proxy. http, https, socks4, socks4a, socks5, socks5h
-// and socks (socks5, as curl) are spoken; a missing port is the kind's usual one; credentials are
-// percent-decoded; a path is ignored. Anything else is Unusable.
+// A proxy, from a variable or from the desktop: without a scheme it is an HTTP proxy. http, https,
+// socks4, socks4a, socks5, socks5h and socks (SOCKS5, see kindOf) are spoken; a missing port is
+// the kind's usual one; credentials are percent-decoded; a path is ignored. Anything else is
+// Unusable: the request fails naming it, never going round it.
 namespace ProxyRule {
 
 // A variable's value; empty when unset.
@@ -40,11 +44,16 @@ struct Unusable {
 };
 using Decision = std::variant<Direct, ProxyRoute, Unusable>;
 
-// localhost, localhost.* and loopback addresses: never through a proxy, whatever the settings say.
+// localhost, *.localhost and loopback addresses: never through a proxy, whatever the settings say.
 bool isLocal(const QUrl& url);
 
-// nullopt: the environment names no proxy for this address (or asks for automatic discovery), so
-// the desktop's settings decide.
+// nullopt: no proxy variable is set (or the one for this address asks for automatic discovery),
+// so the desktop's settings decide.
 std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& environment);
+
+// The desktop's answer for an address, as its proxy library writes it ("http://host:port",
+// "socks4://host:port", "direct://", ...; the first is the one to use): the first answer decides.
+// None is direct, as the library answers when it has no settings.
+Decision fromDesktop(const QStringList& answers);
 
 } // namespace ProxyRule

@@ -23,6 +23,9 @@ void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
 void setCertificateOverride(const QByteArray& pem);
 // After close(), requests go out again: for tests that close and the tests after them.
 void reopen();
+// What the transport remembers of credentials a proxy refused ages by this much more than the
+// time that passed (adds up).
+void skipRefusalTime(std::chrono::milliseconds time);
 } // namespace Http
 
 

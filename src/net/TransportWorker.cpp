@@ -1,8 +1,10 @@
 #include "TransportWorker.h"
 
 #include "CurlLibrary.h"
+#include "TestHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <poll.h>
 
 namespace {
@@ -11,8 +13,24 @@ namespace {
 constexpr long kConnectionsPerHost = 6;
 // The thread wakes at least this often when nothing else is due.
 constexpr int kLongestWaitMs = 60000;
+// Credentials a proxy refused are not sent to it again for this long: proxies lock accounts after a
+// few wrong passwords, and every request would send them.
+constexpr std::chrono::seconds kRefusedFor{60};
+
+std::atomic<qint64> g_skippedMs{0};
+
+// The time refusals are remembered by.
+CurlTransfer::Clock::time_point refusalNow()
+{
+    return CurlTransfer::Clock::now() + std::chrono::milliseconds(g_skippedMs.load());
+}
 
 } // namespace
+
+void Http::skipRefusalTime(std::chrono::milliseconds time)
+{
+    g_skippedMs += time.count();
+}
 
 TransportWorker::TransportWorker(TransportMailbox& mailbox, Deliver deliver)
     : m_mailbox(mailbox), m_deliver(std::move(deliver))
@@ -100,6 +118,10 @@ bool TransportWorker::takeMail()
 
 void TransportWorker::start(TransportMailbox::Incoming incoming)
 {
+    if (std::optional<FetchError> refused = refusedBefore(incoming.spec.proxy)) {
+        m_deliver(incoming.id, *std::move(refused));
+        return;
+    }
     // A proxy that asked for the password in one way only gets it at once; otherwise curl asks
     // first which ways it takes.
     const unsigned long proxyAuth =
@@ -136,8 +158,48 @@ void TransportWorker::perform()
             continue;
         Result<QByteArray> result = transfer->finish(message->data.result);
         rememberProxyAuth(*transfer);
+        rememberRefusal(*transfer, result);
         end(transfer, std::move(result));
     }
+}
+
+// The error for a request whose credentials the proxy refused a short while ago.
+std::optional<FetchError> TransportWorker::refusedBefore(const std::optional<ProxyRoute>& proxy)
+{
+    if (m_refused.isEmpty())
+        return std::nullopt;
+    const auto refused = m_refused.constFind(CurlTransfer::credentialsKey(proxy));
+    if (refused == m_refused.constEnd())
+        return std::nullopt;
+    if (refusalNow() < refused.value())
+        return ResponseHead::proxyRefused();
+    m_refused.erase(refused);
+    return std::nullopt;
+}
+
+// A proxy refused the credentials this transfer sent: they are not sent again for a while, and the
+// transfers still under way with them end now instead of each being refused in turn. Credentials
+// that went through forget an earlier refusal.
+void TransportWorker::rememberRefusal(const CurlTransfer& transfer, const Result<QByteArray>& result)
+{
+    const bool refused = transfer.credentialsRefused(result);
+    if (!refused && (m_refused.isEmpty() || !result.ok()))
+        return;
+    const QByteArray key = CurlTransfer::credentialsKey(transfer.proxy());
+    if (key.isEmpty())
+        return;
+    if (!refused) {
+        m_refused.remove(key);
+        return;
+    }
+    m_refused.insert(key, refusalNow() + kRefusedFor);
+    std::vector<CurlTransfer*> alike;
+    for (const auto& [id, other] : m_running) {
+        if (other.get() != &transfer && CurlTransfer::credentialsKey(other->proxy()) == key)
+            alike.push_back(other.get());
+    }
+    for (CurlTransfer* other : alike)
+        end(other, ResponseHead::proxyRefused());
 }
 
 // Only Basic can go with the first request; the other ways need the proxy's challenge anyway.

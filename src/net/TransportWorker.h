@@ -7,6 +7,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 struct CurlLibrary;
@@ -42,6 +43,8 @@ private:
     void endExpired();
     void sleep();
     void rememberProxyAuth(const CurlTransfer& transfer);
+    std::optional<FetchError> refusedBefore(const std::optional<ProxyRoute>& proxy);
+    void rememberRefusal(const CurlTransfer& transfer, const Result<QByteArray>& result);
     void end(CurlTransfer* transfer, Result<QByteArray> result);
     int msUntilDue() const;
 
@@ -53,4 +56,6 @@ private:
     std::unordered_map<quint64, std::unique_ptr<CurlTransfer>> m_running;
     // The ways (CURLAUTH_*) each proxy takes its password in, by CurlTransfer::proxyKey.
     QHash<QByteArray, unsigned long> m_proxyAuth;
+    // Until when credentials a proxy refused are not sent to it again, by CurlTransfer::credentialsKey.
+    QHash<QByteArray, CurlTransfer::Clock::time_point> m_refused;
 };

@@ -13,6 +13,7 @@
 #include <QNetworkProxyFactory>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -428,7 +429,7 @@ TEST_F(HttpTest, AProxyAskingForThePasswordGetsItAndNoProxyVariableGoesRoundIt)
     EXPECT_EQ(proxied.value(), R"({"through":"proxy"})");
 }
 
-TEST_F(HttpTest, TheEnvironmentsProxyIsReadAsCurlReadsItAndNeverGoneRound)
+TEST_F(HttpTest, TheEnvironmentsProxyIsReadByOneRuleAndNeverGoneRound)
 {
     // As the program runs: Qt's system configuration, so the environment decides.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -479,6 +480,186 @@ TEST_F(HttpTest, TheEnvironmentsProxyIsReadAsCurlReadsItAndNeverGoneRound)
             EXPECT_TRUE(server.requests().isEmpty());
         }
     }
+
+    // HTTP_PROXY where http_proxy is not set, read by the same rule: a SOCKS4 proxy that is not
+    // there fails the request, which never reaches the service; no_proxy '*' sends it direct.
+    const EnvironmentOverride lower("http_proxy", std::nullopt);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const EnvironmentOverride upper("HTTP_PROXY",
+                                    "socks4://127.0.0.1:" + QByteArray::number(closed.serverPort()));
+    closed.close();
+    server.resetStats();
+    const Result<QByteArray> refused = fetch(QUrl(address), Http::Options{5s, false});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().network, QNetworkReply::ProxyConnectionRefusedError)
+        << refused.error().text.toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+    const EnvironmentOverride everyHost("no_proxy", QByteArray("*"));
+    const Result<QByteArray> direct = fetch(QUrl(address), Http::Options{5s, false});
+    ASSERT_TRUE(direct.ok()) << direct.error().text.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().target, "/apis/x");
+}
+
+// A SOCKS5 proxy on 127.0.0.1 that takes only a user name and password, and refuses every one it
+// is sent; it counts them.
+class RefusingSocks5 : public QObject {
+public:
+    RefusingSocks5()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                auto seen = std::make_shared<Seen>();
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket, seen] { serve(socket, *seen); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int passwordsSent() const { return m_passwords; }
+
+private:
+    struct Seen {
+        QByteArray bytes;
+        bool greeted = false;
+    };
+
+    void serve(QTcpSocket* socket, Seen& seen)
+    {
+        QByteArray& bytes = seen.bytes;
+        bytes += socket->readAll();
+        // The greeting: version, how many ways, the ways; user name and password is the one taken.
+        if (!seen.greeted) {
+            if (bytes.size() < 2 || bytes.size() < 2 + quint8(bytes[1]))
+                return;
+            bytes.remove(0, 2 + quint8(bytes[1]));
+            seen.greeted = true;
+            socket->write(QByteArray::fromHex("0502"));
+        }
+        // Version 1, the user name and the password, each after its length.
+        if (bytes.size() < 2 || bytes.size() < 3 + quint8(bytes[1]))
+            return;
+        const int passwordLength = quint8(bytes[2 + quint8(bytes[1])]);
+        if (bytes.size() < 3 + quint8(bytes[1]) + passwordLength)
+            return;
+        ++m_passwords;
+        socket->write(QByteArray::fromHex("0101"));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    int m_passwords = 0;
+};
+
+TEST_F(HttpTest, CredentialsAProxyRefusedAreNotSentAgainForAWhile)
+{
+    // A transport of its own: nothing learnt of an earlier test's proxy on the same port.
+    Http::reopen();
+    const auto restore =
+        qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    const QUrl plain(QStringLiteral("http://scores.test/apis/x"));
+    const QUrl tunnel(QStringLiteral("https://scores.test/apis/x"));
+    auto expectRefused = [](const Result<QByteArray>& result) {
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().network, QNetworkReply::ProxyAuthenticationRequiredError)
+            << result.error().text.toStdString();
+    };
+
+    // An HTTP proxy that refuses every password, asking for it in one way or the other (Digest
+    // first: once it has asked for Basic alone, Basic goes with the first request).
+    struct Case {
+        const char* scheme;
+        QByteArray challenge;
+    };
+    const Case cases[] = {
+        {"Digest", R"(Digest realm="scores", nonce="f00d", qop="auth", algorithm=MD5)"},
+        {"Basic", R"(Basic realm="scores")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        server.setFallback([c](const FakeEspnServer::Request&) {
+            Response ask = Response::withStatus(407, R"({"message":"who are you"})");
+            ask.headers = {{"Proxy-Authenticate", c.challenge}};
+            return ask;
+        });
+        auto useProxy = [this, &c](const char* secret) {
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(
+                QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("fan"),
+                QString::fromLatin1(c.scheme) + QString::fromLatin1(secret)));
+        };
+        auto passwordsSent = [this, &c] {
+            const auto requests = server.requests();
+            return std::count_if(requests.begin(), requests.end(), [&c](const auto& request) {
+                return request.header("Proxy-Authorization").startsWith(c.scheme);
+            });
+        };
+
+        useProxy("-wrong");
+        server.resetStats();
+        expectRefused(fetch(plain));
+        EXPECT_EQ(passwordsSent(), 1);
+
+        // Refused: neither another request nor a tunnel sends it again.
+        server.resetStats();
+        expectRefused(fetch(plain));
+        expectRefused(fetch(tunnel));
+        EXPECT_TRUE(server.requests().isEmpty());
+
+        // Other credentials go to the proxy.
+        useProxy("-other");
+        expectRefused(fetch(plain));
+        EXPECT_EQ(passwordsSent(), 1);
+
+        // Once the while has passed, the first ones are tried again, once.
+        Http::skipRefusalTime(61s);
+        useProxy("-wrong");
+        server.resetStats();
+        expectRefused(fetch(tunnel));
+        EXPECT_EQ(passwordsSent(), 1);
+        expectRefused(fetch(plain));
+        EXPECT_EQ(passwordsSent(), 1);
+    }
+
+    // The proxy now asks for Digest: Basic sent at once is not a refusal of the password, which
+    // the next request sends the way asked for.
+    server.setFallback([](const FakeEspnServer::Request&) {
+        Response ask = Response::withStatus(407);
+        ask.headers = {{"Proxy-Authenticate", R"(Digest realm="scores", nonce="f00d", qop="auth")"}};
+        return ask;
+    });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                     server.port(), QStringLiteral("fan"),
+                                                     QStringLiteral("changed")));
+    server.resetStats();
+    expectRefused(fetch(plain));
+    expectRefused(fetch(plain));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_TRUE(requests[0].header("Proxy-Authorization").startsWith("Basic"));
+    EXPECT_TRUE(requests[2].header("Proxy-Authorization").startsWith("Digest"));
+
+    // A SOCKS5 proxy refusing the password.
+    RefusingSocks5 socks;
+    auto useSocks = [&socks](const char* secret) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy,
+                                                         QStringLiteral("127.0.0.1"), socks.port(),
+                                                         QStringLiteral("fan"), QString::fromLatin1(secret)));
+    };
+    useSocks("socks-wrong");
+    expectRefused(fetch(plain));
+    EXPECT_EQ(socks.passwordsSent(), 1);
+    expectRefused(fetch(plain));
+    expectRefused(fetch(tunnel));
+    EXPECT_EQ(socks.passwordsSent(), 1);
+    useSocks("socks-other");
+    expectRefused(fetch(plain));
+    EXPECT_EQ(socks.passwordsSent(), 2);
+    Http::skipRefusalTime(61s);
+    useSocks("socks-wrong");
+    expectRefused(fetch(plain));
+    EXPECT_EQ(socks.passwordsSent(), 3);
 }
 
 TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNotWaitForIt)

@@ -67,7 +67,7 @@ const char* const kHttps = "https://scores.test/apis/site/v2";
 
 } // namespace
 
-TEST(ProxyRule, ReadsTheVariablesCurlReadsForTheScheme)
+TEST(ProxyRule, ReadsTheProxyVariablesForTheScheme)
 {
     const Variables everything{
         {"http_proxy", "http-proxy.test:3128"},   {"HTTP_PROXY", "upper-http.test:3128"},
@@ -84,8 +84,22 @@ TEST(ProxyRule, ReadsTheVariablesCurlReadsForTheScheme)
          kHttp,
          httpProxy("all-proxy.test")},
         {"http: ALL_PROXY last", {{"ALL_PROXY", "upper-all.test:3128"}}, kHttp, httpProxy("upper-all.test")},
-        {"http: HTTP_PROXY alone is not read", {{"HTTP_PROXY", "upper-http.test:3128"}}, kHttp, std::nullopt},
-        {"http: https_proxy is not read", {{"https_proxy", "https-proxy.test:3128"}}, kHttp, std::nullopt},
+        {"http: HTTP_PROXY where http_proxy is not set",
+         {{"HTTP_PROXY", "upper-http.test:3128"}, {"all_proxy", "all-proxy.test:3128"}},
+         kHttp,
+         httpProxy("upper-http.test")},
+        {"http: HTTP_PROXY where http_proxy is blank",
+         {{"http_proxy", ""}, {"HTTP_PROXY", "socks4://upper-http.test:1"}},
+         kHttp,
+         route(Kind::socks4, "upper-http.test", 1)},
+        {"http: HTTP_PROXY asking for discovery",
+         {{"HTTP_PROXY", "pac+http://config.corp/p.pac"}},
+         kHttp,
+         std::nullopt},
+        {"http: https_proxy alone sends it direct",
+         {{"https_proxy", "https-proxy.test:3128"}},
+         kHttp,
+         Direct{}},
         {"https: https_proxy first", everything, kHttps, httpProxy("https-proxy.test")},
         {"https: then HTTPS_PROXY",
          {{"HTTPS_PROXY", "upper-https.test:3128"},
@@ -107,11 +121,28 @@ TEST(ProxyRule, ReadsTheVariablesCurlReadsForTheScheme)
          {{"http_proxy", "http-proxy.test:3128"}},
          kHttps,
          httpProxy("http-proxy.test")},
-        {"https: HTTP_PROXY alone is not read",
+        {"https: then http_proxy before HTTP_PROXY",
+         {{"http_proxy", "http-proxy.test:3128"}, {"HTTP_PROXY", "upper-http.test:3128"}},
+         kHttps,
+         httpProxy("http-proxy.test")},
+        {"https: HTTP_PROXY last",
          {{"HTTP_PROXY", "upper-http.test:3128"}},
          kHttps,
+         httpProxy("upper-http.test")},
+        {"no_proxy is read for HTTP_PROXY too",
+         {{"HTTP_PROXY", "socks4://upper-http.test:1"}, {"no_proxy", "*"}},
+         kHttp,
+         Direct{}},
+        {"an unusable HTTP_PROXY fails as the lower-case one does",
+         {{"HTTP_PROXY", "gopher://fan:s3cret@upper-http.test"}},
+         kHttp,
+         Unusable{QStringLiteral("gopher://fan@upper-http.test")}},
+        {"no_proxy alone leaves it to the desktop", {{"no_proxy", "*"}}, kHttp, std::nullopt},
+        {"blank variables leave it to the desktop",
+         {{"http_proxy", " "}, {"ALL_PROXY", ""}},
+         kHttps,
          std::nullopt},
-        {"another scheme is left to the desktop", everything, "ftp://scores.test/", std::nullopt},
+        {"another scheme goes direct once any is set", everything, "ftp://scores.test/", Direct{}},
         {"the value is trimmed",
          {{"http_proxy", "  http://proxy.corp:3128 \n"}},
          kHttp,
@@ -163,7 +194,9 @@ TEST(ProxyRule, GoesDirectToLocalHostsAndToThoseNoProxyNames)
     const ProxyRoute proxy = httpProxy("proxy.corp");
     expectDecisions({
         {"localhost", proxyOnly, "http://localhost:8080/", Direct{}},
-        {"localhost.localdomain", proxyOnly, "http://LocalHost.localdomain/", Direct{}},
+        {"a name under .localhost", proxyOnly, "http://Scores.LocalHost./", Direct{}},
+        {"a name that merely starts with localhost.", proxyOnly, "http://localhost.scores.test:8080/", proxy},
+        {"localhost.localdomain is a name like any", proxyOnly, "http://localhost.localdomain/", proxy},
         {"127.0.0.1", proxyOnly, "http://127.0.0.1:8080/", Direct{}},
         {"anywhere in 127/8", proxyOnly, "http://127.8.9.10/", Direct{}},
         {"[::1]", proxyOnly, "http://[::1]:8080/", Direct{}},
@@ -223,9 +256,50 @@ TEST(ProxyRule, NamesAnUnusableProxyWithoutItsPassword)
         {"http://:3128", "http://:3128"},
         {"socks5://scorer:s3cret@", "socks5://scorer@"},
         {"gopher://scorer:pa/ss@w0rd@proxy.corp", "gopher://scorer@proxy.corp"},
+        // No scheme: the "://" is the password's.
+        {"fan:pa://ss@proxy.corp:3128", "fan@proxy.corp:3128"},
+        {"fan:pa://ss@", "fan@"},
+        {"http://fan:pa://ss@proxy.corp:99999", "http://fan@proxy.corp:99999"},
     };
     std::vector<Case> cases;
     for (const auto& [value, shown] : values)
         cases.push_back({value, {{"https_proxy", value}}, kHttps, Unusable{QString::fromUtf8(shown)}});
     expectDecisions(cases);
+}
+
+TEST(ProxyRule, ReadsTheDesktopsAnswersAsTheVariablesAre)
+{
+    const auto answers = [](std::initializer_list<const char*> written) {
+        QStringList list;
+        for (const char* each : written)
+            list.append(QString::fromUtf8(each));
+        return list;
+    };
+    const std::vector<std::pair<QStringList, Decision>> cases{
+        {answers({"http://proxy.corp:3128"}), httpProxy("proxy.corp", 3128)},
+        {answers({"https://proxy.corp:3129"}), route(Kind::https, "proxy.corp", 3129)},
+        {answers({"socks4://proxy.corp:1081"}), route(Kind::socks4, "proxy.corp", 1081)},
+        {answers({"socks4a://proxy.corp"}), route(Kind::socks4a, "proxy.corp", 1080)},
+        {answers({"socks5://proxy.corp:9050"}), route(Kind::socks5, "proxy.corp", 9050)},
+        {answers({"socks5h://proxy.corp"}), route(Kind::socks5h, "proxy.corp", 1080)},
+        {answers({"socks://proxy.corp:1082"}), route(Kind::socks5, "proxy.corp", 1082)},
+        {answers({"http://fan:s3cret@proxy.corp:3128"}),
+         route(Kind::http, "proxy.corp", 3128, "fan", "s3cret")},
+        {answers({"direct://"}), Direct{}},
+        {answers({"DIRECT://"}), Direct{}},
+        {answers({}), Direct{}},
+        // The first answer decides: a fallback after it is never gone to instead.
+        {answers({"http://proxy.corp:3128", "direct://"}), httpProxy("proxy.corp", 3128)},
+        {answers({"direct://", "http://proxy.corp:3128"}), Direct{}},
+        {answers({"ftp://fan:s3cret@proxy.corp:21", "direct://"}),
+         Unusable{QStringLiteral("ftp://fan@proxy.corp:21")}},
+        {answers({"garbage"}), Unusable{QStringLiteral("garbage")}},
+        {answers({"proxy.corp:3128"}), Unusable{QStringLiteral("proxy.corp:3128")}},
+        {answers({"wpad://"}), Unusable{QStringLiteral("wpad://")}},
+        {answers({"http://:3128"}), Unusable{QStringLiteral("http://:3128")}},
+    };
+    for (const auto& [written, expected] : cases) {
+        SCOPED_TRACE(written.join(u' ').toStdString());
+        EXPECT_EQ(ProxyRule::fromDesktop(written), expected);
+    }
 }
