@@ -91,10 +91,10 @@ bool isClosing();
 // at once, and nothing is sent any more. Runs by itself as the application's event loop ends; tests
 // call it to quit.
 void close();
-// For the end of main, once the application object has gone: while Qt's proxy factory is still
-// held by the desktop's settings (a discovery waiting for a resolver that never answers), Qt's
-// clean-up at exit would wait for it, so the process ends here with the status, its output flushed.
-// Returns otherwise.
+// For the end of main, once the application object has gone: while the desktop's proxy library
+// (or Qt's factory) is still held by the desktop's settings (a discovery waiting for a resolver
+// that never answers), the clean-up at exit would wait for it or pull its state away under it, so
+// the process ends here with the status, its output flushed. Returns otherwise.
 void endIfHeld(int status);
 
 } // namespace Http

@@ -703,7 +703,8 @@ TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNo
 
 TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsDeadline)
 {
-    // Qt's factory asks the desktop, which may look names up or fetch a script for a long time.
+    // A proxy factory may look names up or fetch a script for a long time, as the desktop's
+    // library does; Qt's seam stands in for it.
     class Slow : public QNetworkProxyFactory {
     public:
         explicit Slow(std::shared_future<void> gate, std::atomic<int>* inside)
