@@ -363,8 +363,8 @@ unsigned long CurlTransfer::proxyAuthAsked() const
 
 bool CurlTransfer::credentialsRefused(const Result<QByteArray>& result) const
 {
-    if (result.ok() || result.error().network != Error::ProxyAuthenticationRequiredError ||
-        credentialsKey(m_spec.proxy).isEmpty())
+    if (result.ok() || result.error().network != Error::ProxyAuthenticationRequiredError || !m_spec.proxy ||
+        m_spec.proxy->user.isEmpty())
         return false;
     // SOCKS5 says so plainly; an HTTP proxy asks again, in ways that include one that was tried.
     const ProxyRoute::Kind kind = m_spec.proxy->kind;
