@@ -24,10 +24,15 @@ std::function<void()>& answerObserver()
     return callback;
 }
 
-std::optional<std::chrono::milliseconds>& timeoutOverride()
+struct TimeoutOverride {
+    std::optional<std::chrono::milliseconds> timeout;
+    std::function<bool(const QUrl&)> only; // empty: every request
+};
+
+TimeoutOverride& timeoutOverride()
 {
-    static std::optional<std::chrono::milliseconds> timeout;
-    return timeout;
+    static TimeoutOverride override;
+    return override;
 }
 
 QByteArray& certificateOverride()
@@ -37,9 +42,12 @@ QByteArray& certificateOverride()
 }
 
 // The idle time-out a request with this one of its own gets: its own, unless tests override it.
-std::chrono::milliseconds idleTimeout(std::chrono::milliseconds own)
+std::chrono::milliseconds idleTimeout(const QUrl& url, std::chrono::milliseconds own)
 {
-    return timeoutOverride().value_or(own);
+    const TimeoutOverride& override = timeoutOverride();
+    if (!override.timeout || (override.only && !override.only(url)))
+        return own;
+    return *override.timeout;
 }
 
 bool isHttp(const QUrl& url)
@@ -202,9 +210,9 @@ void reopen()
     HttpTransport::reopenShared();
 }
 
-void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
+void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout, std::function<bool(const QUrl&)> only)
 {
-    timeoutOverride() = timeout;
+    timeoutOverride() = {timeout, timeout ? std::move(only) : nullptr};
 }
 
 void setCertificateOverride(const QByteArray& pem)
@@ -221,7 +229,7 @@ quint64 send(const Request& request, std::function<void(Result<QByteArray>)> don
     spec.url = request.url().toEncoded();
     for (const auto& [name, value] : request.headers())
         spec.headerLines.append(name + ": " + value);
-    spec.idle = idleTimeout(request.idleTimeout());
+    spec.idle = idleTimeout(request.url(), request.idleTimeout());
     spec.deadline = deadline(spec.idle);
     spec.maxBytes = request.maxBytes();
     spec.trustedCertificates = certificateOverride();
@@ -243,7 +251,7 @@ QCoro::Task<Result<QByteArray>> get(QUrl url, Options options)
     if (isClosing() || options.cancel.isCancelled())
         co_return FetchError::cancelled();
 
-    Request request(url, idleTimeout(options.timeout), options.maxBytes);
+    Request request(url, idleTimeout(url, options.timeout), options.maxBytes);
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", "application/json");
     if (options.acceptLanguage)

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,8 +17,11 @@ void setRequestObserver(std::function<void(const Request&)> observer);
 // that count the answers received.
 void setAnswerObserver(std::function<void()> observer);
 // Every request's idle time-out becomes this (its deadline follows from it), so a stalled or
-// trickling server ends a test in moments; nullopt restores the requests' own.
-void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
+// trickling server ends a test in moments; nullopt restores the requests' own. With `only`, just
+// the requests whose address it accepts: the others keep their own time, which a busy machine
+// needs for the answers that must arrive.
+void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout,
+                        std::function<bool(const QUrl&)> only = {});
 // PEM certificates that requests started from now on trust besides the system's; empty restores
 // the system's alone.
 void setCertificateOverride(const QByteArray& pem);

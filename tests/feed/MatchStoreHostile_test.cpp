@@ -76,8 +76,9 @@ TEST(MatchStoreHostileAnswers, AServiceThatIsNotThereEndsTheRefreshAndTheProbeAt
 
 TEST(MatchStoreHostileAnswers, AnAnswerThatIsNoWholeScoreboardKeepsTheCachedMonth)
 {
-    // Short time-outs for every request, so a trickle ends in moments, not minutes.
-    Http::setTimeoutOverride(300ms);
+    // A short time-out for March alone, so a trickle ends in moments, not minutes; the months that
+    // must arrive keep their own time, however busy the machine.
+    Http::setTimeoutOverride(300ms, [](const QUrl& url) { return url.query().contains(u"dates=202603"); });
     const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
 
     struct Case {
