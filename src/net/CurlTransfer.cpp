@@ -79,6 +79,19 @@ QByteArray schemeOf(ProxyRoute::Kind kind)
     return "http";
 }
 
+// "scheme://host:port", with the credentials when asked for. They go in the address, percent-encoded,
+// where every libcurl decodes them once; CURLOPT_PROXYUSERNAME and CURLOPT_PROXYPASSWORD are decoded
+// by libcurl before 8.8 (7.88 again on every hop of a redirect) and taken as they are after.
+QByteArray proxyAddress(const ProxyRoute& proxy, bool withCredentials)
+{
+    QByteArray credentials;
+    if (withCredentials && !proxy.user.isEmpty())
+        credentials =
+            QUrl::toPercentEncoding(proxy.user) + ':' + QUrl::toPercentEncoding(proxy.password) + '@';
+    return schemeOf(proxy.kind) + "://" + credentials + hostPart(proxy.host) + ':' +
+           QByteArray::number(proxy.port);
+}
+
 // "+host:port:address,address...": curl connects to what the lookup found without asking again;
 // the "+" lets the entry expire from curl's cache as its own lookups do, so a later request to that
 // host (a redirect among them) is not held to these addresses for ever. Empty without addresses.
@@ -201,12 +214,9 @@ void CurlTransfer::setProxy(Options& options, unsigned long proxyAuth)
         return;
     }
     const ProxyRoute& proxy = *m_spec.proxy;
-    options.set(CURLOPT_PROXY, proxyKey(m_spec.proxy).constData());
-    if (!proxy.user.isEmpty()) {
-        options.set(CURLOPT_PROXYUSERNAME, proxy.user.toUtf8().constData());
-        options.set(CURLOPT_PROXYPASSWORD, proxy.password.toUtf8().constData());
+    options.set(CURLOPT_PROXY, proxyAddress(proxy, true).constData());
+    if (!proxy.user.isEmpty())
         options.set(CURLOPT_PROXYAUTH, proxyAuth);
-    }
     options.set(CURLOPT_PROXY_CAINFO, nullptr);
     // A tunnel's own answer is the proxy's, not the host's.
     options.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -375,9 +385,7 @@ bool CurlTransfer::credentialsRefused(const Result<QByteArray>& result) const
 
 QByteArray CurlTransfer::proxyKey(const std::optional<ProxyRoute>& proxy)
 {
-    if (!proxy)
-        return {};
-    return schemeOf(proxy->kind) + "://" + hostPart(proxy->host) + ':' + QByteArray::number(proxy->port);
+    return proxy ? proxyAddress(*proxy, false) : QByteArray();
 }
 
 QByteArray CurlTransfer::credentialsKey(const std::optional<ProxyRoute>& proxy)

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <initializer_list>
 
 namespace ProxyRule {
@@ -146,6 +147,12 @@ QString withoutPassword(const QString& written)
     return written.left(colon) + written.mid(at);
 }
 
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 Decision parse(const QString& value)
 {
     const Unusable unusable{withoutPassword(value)};
@@ -162,6 +169,10 @@ Decision parse(const QString& value)
     route.port = quint16(port);
     route.user = proxy.userName(QUrl::FullyDecoded);
     route.password = proxy.password(QUrl::FullyDecoded);
+    // The transport hands credentials over in the proxy's address, where a control character is
+    // refused (and curl would go round the proxy): such a proxy cannot be used.
+    if (hasControlCharacter(route.user) || hasControlCharacter(route.password))
+        return unusable;
     return route;
 }
 
@@ -206,7 +217,12 @@ Decision fromDesktop(const QStringList& answers)
         return Direct{};
     if (afterScheme(first) == 0)
         return Unusable{withoutPassword(first)};
-    return parse(first);
+    Decision decision = parse(first);
+    // A SOCKS5 proxy of the desktop's is given the service's name, as desktop programs do: where
+    // only the proxy resolves names, a lookup here would fail every request.
+    if (auto* route = std::get_if<ProxyRoute>(&decision); route && route->kind == ProxyRoute::Kind::socks5)
+        route->kind = ProxyRoute::Kind::socks5h;
+    return decision;
 }
 
 } // namespace ProxyRule

@@ -25,8 +25,11 @@
 //
 // A proxy, from a variable or from the desktop: without a scheme it is an HTTP proxy. http, https,
 // socks4, socks4a, socks5, socks5h and socks (SOCKS5, see kindOf) are spoken; a missing port is
-// the kind's usual one; credentials are percent-decoded; a path is ignored. Anything else is
-// Unusable: the request fails naming it, never going round it.
+// the kind's usual one; credentials are percent-decoded, once, and sent as they then read; a path
+// is ignored. Anything else, and credentials holding a control character, is Unusable: the request
+// fails naming it, never going round it. The desktop's SOCKS5 proxies (socks://, socks5://) are
+// given the service's name, as socks5h:// is; a variable's socks5:// has it looked up here, as curl
+// does.
 namespace ProxyRule {
 
 // A variable's value; empty when unset.
@@ -53,7 +56,7 @@ std::optional<Decision> fromEnvironment(const QUrl& url, const Environment& envi
 
 // The desktop's answer for an address, as its proxy library writes it ("http://host:port",
 // "socks4://host:port", "direct://", ...; the first is the one to use): the first answer decides.
-// None is direct, as the library answers when it has no settings.
+// None is direct, as the library answers when it has no settings. SOCKS5 becomes socks5h.
 Decision fromDesktop(const QStringList& answers);
 
 } // namespace ProxyRule

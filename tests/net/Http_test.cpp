@@ -8,9 +8,11 @@
 #include "support/ProcessMemory.h"
 #include "support/Wait.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -519,6 +522,8 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     int passwordsSent() const { return m_passwords; }
+    // The user name and password of each greeting, as they arrived.
+    const QList<std::pair<QByteArray, QByteArray>>& credentials() const { return m_credentials; }
 
 private:
     struct Seen {
@@ -545,12 +550,15 @@ private:
         if (bytes.size() < 3 + quint8(bytes[1]) + passwordLength)
             return;
         ++m_passwords;
+        m_credentials.append(
+            {bytes.mid(2, quint8(bytes[1])), bytes.mid(3 + quint8(bytes[1]), passwordLength)});
         socket->write(QByteArray::fromHex("0101"));
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     int m_passwords = 0;
+    QList<std::pair<QByteArray, QByteArray>> m_credentials;
 };
 
 TEST_F(HttpTest, CredentialsAProxyRefusedAreNotSentAgainForAWhile)
@@ -660,6 +668,121 @@ TEST_F(HttpTest, CredentialsAProxyRefusedAreNotSentAgainForAWhile)
     useSocks("socks-wrong");
     expectRefused(fetch(plain));
     EXPECT_EQ(socks.passwordsSent(), 3);
+}
+
+// The Digest answer a client that knows the password sends (RFC 7616, MD5 with qop "auth").
+QByteArray digestResponse(const QByteArray& authorization, const QByteArray& password)
+{
+    std::map<QByteArray, QByteArray> fields;
+    static const QRegularExpression field(QStringLiteral(R"re((\w+)=(?:"((?:[^"\\]|\\.)*)"|([^,\s]*)))re"));
+    for (auto it = field.globalMatch(QString::fromUtf8(authorization.mid(7))); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString value = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+        fields[m.captured(1).toUtf8()] = value.replace(QStringLiteral("\\\""), QStringLiteral("\"")).toUtf8();
+    }
+    const auto md5 = [](const QByteArray& text) {
+        return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    };
+    const QByteArray ha1 = md5(fields["username"] + ':' + fields["realm"] + ':' + password);
+    const QByteArray ha2 = md5("GET:" + fields["uri"]);
+    const QByteArray expected = md5(ha1 + ':' + fields["nonce"] + ':' + fields["nc"] + ':' +
+                                    fields["cnonce"] + ':' + fields["qop"] + ':' + ha2);
+    return expected == fields["response"] ? fields["username"] : QByteArray();
+}
+
+TEST_F(HttpTest, AProxyReceivesTheCredentialsAsWrittenDecodedOnce)
+{
+    // A proxy's address is percent-encoded: the user name and password reach the proxy decoded once,
+    // on every hop of a redirect as well, whatever they hold.
+    Http::reopen();
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    HostLookup::setResolver([](const QByteArray&) { return QList<QHostAddress>(); });
+    const auto restore = qScopeGuard([] {
+        HostLookup::setResolver(nullptr);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    });
+    const EnvironmentOverride unsetNo("no_proxy", std::nullopt);
+    const EnvironmentOverride unsetNoUpper("NO_PROXY", std::nullopt);
+    const QByteArray port = QByteArray::number(server.port());
+
+    struct Case {
+        const char* written; // user:password as written in the proxy's address
+        QByteArray user;     // what the proxy receives
+        QByteArray password;
+    };
+    const Case cases[] = {
+        {"fan:Summer%252024", "fan", "Summer%2024"},
+        {"fan:a%2541", "fan", "a%41"},
+        {"fan:%41%62c", "fan", "Abc"},
+        {"fan:p%3Ass%3A", "fan", "p:ss:"},
+        {"fan%40club.test:p%40ss", "fan@club.test", "p@ss"},
+        {"fan:p%2Fs%2Fs", "fan", "p/s/s"},
+        {"f%20an:p%20ss%20", "f an", "p ss "},
+        {"f%C3%A4n:p%C3%A4ss%E2%82%AC", "f\xC3\xA4n", "p\xC3\xA4ss\xE2\x82\xAC"},
+        {"f\xC3\xA4n:\xE5\xAF\x86\xE7\xA0\x81", "f\xC3\xA4n", "\xE5\xAF\x86\xE7\xA0\x81"},
+        {"fan:100%", "fan", "100%"},
+    };
+
+    // A Basic proxy, which redirects the first request to another host.
+    QList<QByteArray> basic;
+    server.setFallback([&basic](const FakeEspnServer::Request& request) {
+        const QByteArray authorization = request.header("Proxy-Authorization");
+        if (!authorization.startsWith("Basic ")) {
+            Response ask = Response::withStatus(407);
+            ask.headers = {{"Proxy-Authenticate", R"(Basic realm="scores")"}};
+            return ask;
+        }
+        basic.append(QByteArray::fromBase64(authorization.mid(6)));
+        if (request.target.endsWith("/first")) {
+            Response moved = Response::withStatus(302);
+            moved.headers = {{"Location", "http://other-host.test/second"}};
+            return moved;
+        }
+        return Response::json("{}");
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const EnvironmentOverride proxy("http_proxy",
+                                        "http://" + QByteArray(c.written) + "@127.0.0.1:" + port);
+        basic.clear();
+        const Result<QByteArray> result = fetch(QUrl(QStringLiteral("http://scores.test/first")));
+        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+        ASSERT_EQ(basic.size(), 2);
+        const std::string expected = (c.user + ':' + c.password).toStdString();
+        EXPECT_EQ(basic[0].toStdString(), expected);
+        EXPECT_EQ(basic[1].toStdString(), expected) << "after the redirect";
+    }
+
+    // A Digest proxy takes the password only as the answer it computes (a new transport: this one
+    // would send Basic at once to the proxy on this port).
+    Http::reopen();
+    server.setFallback([](const FakeEspnServer::Request& request) {
+        const QByteArray authorization = request.header("Proxy-Authorization");
+        if (authorization.startsWith("Digest ") &&
+            !digestResponse(authorization, "Su:mm@er%24 \xC3\xA4").isEmpty())
+            return Response::json(R"({"through":"proxy"})");
+        Response ask = Response::withStatus(407);
+        ask.headers = {
+            {"Proxy-Authenticate", R"(Digest realm="scores", nonce="f00d", qop="auth", algorithm=MD5)"}};
+        return ask;
+    });
+    {
+        const EnvironmentOverride proxy("http_proxy",
+                                        "http://fan:Su%3Amm%40er%2524%20%C3%A4@127.0.0.1:" + port);
+        const Result<QByteArray> result = fetch(QUrl(QStringLiteral("http://scores.test/apis/x")));
+        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+        EXPECT_EQ(result.value(), R"({"through":"proxy"})");
+    }
+
+    // A SOCKS5 proxy reads them from its greeting.
+    RefusingSocks5 socks;
+    const EnvironmentOverride proxy("http_proxy", "socks5h://f%40n:s%2524%3A%2F%20%C3%A4@127.0.0.1:" +
+                                                      QByteArray::number(socks.port()));
+    const Result<QByteArray> refused = fetch(QUrl(QStringLiteral("http://scores.test/apis/x")));
+    ASSERT_FALSE(refused.ok());
+    ASSERT_EQ(socks.credentials().size(), 1);
+    EXPECT_EQ(socks.credentials().first().first.toStdString(), "f@n");
+    EXPECT_EQ(socks.credentials().first().second.toStdString(), "s%24:/ \xC3\xA4");
 }
 
 TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNotWaitForIt)

@@ -176,6 +176,9 @@ TEST(ProxyRule, ParsesTheProxyTheVariableNames)
         {"socks4://proxy.corp", route(Kind::socks4, "proxy.corp", 1080)},
         {"http://sc%40rer:p%3As%2Fs%20@proxy.corp:3128",
          route(Kind::http, "proxy.corp", 3128, "sc@rer", "p:s/s ")},
+        {"http://fan:Summer%252024@proxy.corp:3128",
+         route(Kind::http, "proxy.corp", 3128, "fan", "Summer%2024")},
+        {"socks5://fan:p%C3%A4ss@proxy.corp", route(Kind::socks5, "proxy.corp", 1080, "fan", "p\xC3\xA4ss")},
         {"scorer:s3cret@proxy.corp:3128", route(Kind::http, "proxy.corp", 3128, "scorer", "s3cret")},
         {"socks5h://scorer@proxy.corp", route(Kind::socks5h, "proxy.corp", 1080, "scorer")},
     };
@@ -260,6 +263,10 @@ TEST(ProxyRule, NamesAnUnusableProxyWithoutItsPassword)
         {"fan:pa://ss@proxy.corp:3128", "fan@proxy.corp:3128"},
         {"fan:pa://ss@", "fan@"},
         {"http://fan:pa://ss@proxy.corp:99999", "http://fan@proxy.corp:99999"},
+        // A control character cannot be sent, in the password or the user name.
+        {"http://fan:s3%0Acret@proxy.corp:3128", "http://fan@proxy.corp:3128"},
+        {"socks5h://f%09n:s3cret@proxy.corp", "socks5h://f%09n@proxy.corp"},
+        {"http://fan:s3%7Fcret@proxy.corp:3128", "http://fan@proxy.corp:3128"},
     };
     std::vector<Case> cases;
     for (const auto& [value, shown] : values)
@@ -280,11 +287,19 @@ TEST(ProxyRule, ReadsTheDesktopsAnswersAsTheVariablesAre)
         {answers({"https://proxy.corp:3129"}), route(Kind::https, "proxy.corp", 3129)},
         {answers({"socks4://proxy.corp:1081"}), route(Kind::socks4, "proxy.corp", 1081)},
         {answers({"socks4a://proxy.corp"}), route(Kind::socks4a, "proxy.corp", 1080)},
-        {answers({"socks5://proxy.corp:9050"}), route(Kind::socks5, "proxy.corp", 9050)},
+        // SOCKS5 as the desktop sets it is given the service's name.
+        {answers({"socks5://proxy.corp:9050"}), route(Kind::socks5h, "proxy.corp", 9050)},
         {answers({"socks5h://proxy.corp"}), route(Kind::socks5h, "proxy.corp", 1080)},
-        {answers({"socks://proxy.corp:1082"}), route(Kind::socks5, "proxy.corp", 1082)},
+        {answers({"socks://proxy.corp:1082"}), route(Kind::socks5h, "proxy.corp", 1082)},
+        {answers({"socks://fan:s3cret@proxy.corp"}),
+         route(Kind::socks5h, "proxy.corp", 1080, "fan", "s3cret")},
         {answers({"http://fan:s3cret@proxy.corp:3128"}),
          route(Kind::http, "proxy.corp", 3128, "fan", "s3cret")},
+        // Credentials come percent-encoded and are decoded once.
+        {answers({"http://f%40n:Summer%252024%3A%2F@proxy.corp:3128"}),
+         route(Kind::http, "proxy.corp", 3128, "f@n", "Summer%2024:/")},
+        {answers({"http://fan:a%09b@proxy.corp:3128"}),
+         Unusable{QStringLiteral("http://fan@proxy.corp:3128")}},
         {answers({"direct://"}), Direct{}},
         {answers({"DIRECT://"}), Direct{}},
         {answers({}), Direct{}},
