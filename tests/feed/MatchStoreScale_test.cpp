@@ -1,7 +1,7 @@
 // The store's matches after start-up, a refresh and a live poll, against the rules worked out
 // plainly here (every file read the ordinary way, whole lists joined, filtered and sorted), with a
 // small cache of awkward files and with the cache of a user who follows every competition: 39
-// competitions, 24 months, 40 matches a month.
+// competitions, 24 months, 40 matches a month (10 under the sanitizers).
 #include "StoreSandbox.h"
 #include "feed/ESPNClient.h"
 #include "model/Catalog.h"
@@ -111,6 +111,18 @@ QList<Match> pollPlainly(const QList<Match>& before, const QList<Match>& polled,
 
 const double kOutside = kNow - 34'560'001;
 
+// Under the sanitizers every allocation costs many times more, and making the files and working
+// the rules out plainly (the store's own part is a small share) would take minutes on a busy
+// machine. There a quarter of the matches a month, in the same files, still takes every path:
+// every reader thread busy, copies across competitions, months outside the window.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMatchesAMonth = 10;
+constexpr qsizetype kShownAtLeast = 4'500;
+#else
+constexpr int kMatchesAMonth = 40;
+constexpr qsizetype kShownAtLeast = 20'000;
+#endif
+
 Match dressed(Match m, int n)
 {
     m.homeLogo = QStringLiteral("https://a.example/logos/%1.png").arg(n % 23);
@@ -177,7 +189,7 @@ void writeAwkwardFiles(Sandbox::Sandbox& box)
     renamed.close();
 }
 
-// Every catalogue competition, 24 months up to this one, 40 matches a month; the files fetched at
+// Every catalogue competition, 24 months up to this one, kMatchesAMonth a month; the files fetched at
 // times that do not follow their names, some at the same time, and every 97th match a copy of an
 // id of another competition.
 void writeFullScale(Sandbox::Sandbox& box)
@@ -190,7 +202,7 @@ void writeFullScale(Sandbox::Sandbox& box)
             const YearMonth month = current.adding(-back);
             const double start = *LocalCalendar::seconds(QDate(int(month.year), int(month.month), 1));
             QList<Match> matches;
-            for (int i = 0; i < 40; ++i, ++n) {
+            for (int i = 0; i < kMatchesAMonth; ++i, ++n) {
                 const double kickOff = start + (i / 2) * 1.4 * kDay + 15 * 3600; // pairs share a kick-off
                 const QString state = kickOff < kNow ? QStringLiteral("post") : QStringLiteral("pre");
                 const QString id = n % 97 == 0
@@ -249,7 +261,7 @@ void startRefreshAndPoll(bool fullScale)
         EXPECT_FALSE(ids(store->matches()).contains("claimed"));
         EXPECT_TRUE(ids(store->matches()).contains("named-otherwise"));
         if (fullScale) {
-            EXPECT_GT(store->matches().size(), 20'000);
+            EXPECT_GT(store->matches().size(), kShownAtLeast);
         }
     }
 
