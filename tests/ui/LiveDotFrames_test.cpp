@@ -50,12 +50,13 @@ TEST(LiveDotFrames, DotMovedBeforeItsFrameIsPaintedShowsWhatLiesBeneath)
     dot->setPulseTime(300);
     QCoreApplication::processEvents();
 
-    // A frame is asked for (at the full swell, where the pulse barely changes from one
-    // millisecond to the next), then the dot moves a little before it is painted: its new
-    // square overlaps the old one, whose pixels still hold the last frame.
+    // A frame is asked for, then the dot moves a little before it is painted: its new square
+    // overlaps the old one, whose pixels still hold the last frame. Only the paint runs (posted
+    // events), not the pulse's own clock, so the frame is the one asked for and the fresh paint
+    // below draws the same pulse, however long a busy machine takes in between.
     dot->setPulseTime(LiveDot::kHalfPeriodMs);
     dot->move(23, 16);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     const QImage moved = shown(card);
     if (moved.isNull())
         GTEST_SKIP() << "the window's pixels are not an image on this platform";

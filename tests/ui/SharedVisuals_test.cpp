@@ -166,9 +166,11 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
     QCoreApplication::processEvents();
     const int before = card.paints;
     const int haloBefore = haloPaints.count;
+    // From here only the paints run (posted events), not the pulse's own clock: a machine busy
+    // enough to let a frame's time pass would otherwise move the pulse on between two looks.
     for (const int ms : {100, 300, 525, 800, 1050}) {
         dot->setPulseTime(ms);
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
     EXPECT_GE(haloPaints.count - haloBefore, 5);
     EXPECT_EQ(card.paints, before);
@@ -176,7 +178,7 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
 
     // Painted again for its own reasons, the card shows through as before.
     card.update();
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(card.paints, before + 1);
 }
 
