@@ -191,7 +191,9 @@ void writeAwkwardFiles(Sandbox::Sandbox& box)
 
 // Every catalogue competition, 24 months up to this one, kMatchesAMonth a month; the files fetched at
 // times that do not follow their names, some at the same time, and every 97th match a copy of an
-// id of another competition.
+// id of another competition. The first file is saved by the cache; the others get the same bytes
+// without the cache's wait for the disk, which for some 900 files would make the test as slow as
+// the disk is busy.
 void writeFullScale(Sandbox::Sandbox& box)
 {
     const YearMonth current = YearMonth::of(kNow);
@@ -210,8 +212,16 @@ void writeFullScale(Sandbox::Sandbox& box)
                                        : QStringLiteral("%1-%2-%3").arg(all[c].id).arg(month.key()).arg(i);
                 matches << dressed(match(id, all[c].id, kickOff, state), n);
             }
-            box.writeMonth(all[c].id, month.key(), kNow - 3600 - double((c * 7 + back * 13) % 50) * 60,
-                           matches);
+            const CachedMonth file{all[c].id, month.key(),
+                                   kNow - 3600 - double((c * 7 + back * 13) % 50) * 60, matches};
+            const QByteArray bytes = QJsonDocument(toJson(file)).toJson(QJsonDocument::Compact);
+            const QString path = box.monthFile(file.leagueID, file.yearMonth);
+            if (c == 0 && back == 0) {
+                box.writeMonth(file.leagueID, file.yearMonth, file.fetchedAt, file.matches);
+                ASSERT_EQ(FileBytes::read(path), bytes) << "the cache writes its files otherwise now";
+            } else {
+                FileBytes::write(path, bytes);
+            }
         }
     }
 }
@@ -230,8 +240,9 @@ void expectSame(const QList<Match>& actual, const QList<Match>& expected)
 void startRefreshAndPoll(bool fullScale)
 {
     Sandbox::Sandbox box;
-    if (fullScale)
-        writeFullScale(box);
+    if (fullScale) {
+        ASSERT_NO_FATAL_FAILURE(writeFullScale(box));
+    }
     writeAwkwardFiles(box);
     // The eng.1 months are stale: 202602 fails (its file is used), 202603 and 202604 come back with
     // new and moved matches, an id held by another competition, and one far outside the window.
