@@ -233,7 +233,10 @@ void expectSame(const QList<Match>& actual, const QList<Match>& expected)
         ASSERT_EQ(actual[i], expected[i])
             << "at " << i << ": " << actual[i].id.toStdString() << " vs " << expected[i].id.toStdString();
         // Equal texts, exactly as stored (not only canonically equal).
-        ASSERT_EQ(QJsonDocument(toJson(actual[i])).toJson(), QJsonDocument(toJson(expected[i])).toJson());
+        const QJsonObject stored = toJson(actual[i]);
+        const QJsonObject plain = toJson(expected[i]);
+        ASSERT_TRUE(stored == plain) << QJsonDocument(stored).toJson().toStdString() << " vs "
+                                     << QJsonDocument(plain).toJson().toStdString();
     }
 }
 
