@@ -1,5 +1,6 @@
 // The live dot's pulse frames as they land in the window's own pixels: a dot that moves before
 // its frame is painted must not leave the old frame's pixels under it.
+#include "support/Wait.h"
 #include "ui/LiveDot.h"
 #include "ui/Theme.h"
 
@@ -42,7 +43,7 @@ TEST(LiveDotFrames, DotMovedBeforeItsFrameIsPaintedShowsWhatLiesBeneath)
     auto* dot = new LiveDot(Theme::live(), 6, true, &card);
     dot->move(20, 15);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, kWaitPatienceMs));
     QCoreApplication::processEvents();
     // A frame or two painted over the copied backdrop.
     dot->setPulseTime(50);

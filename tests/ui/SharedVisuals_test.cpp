@@ -1,6 +1,7 @@
 // The backdrop, the live dot, the round glass button and the spinner, drawn offscreen; the
 // animations are driven by setting their clocks, never by waiting.
 #include "support/PaintTesting.h"
+#include "support/Wait.h"
 #include "ui/GlassIconButton.h"
 #include "ui/LiveDot.h"
 #include "ui/Paint.h"
@@ -150,7 +151,7 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
     auto* dot = new LiveDot(Theme::live(), 6, true, &card);
     dot->move(20, 15);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, kWaitPatienceMs));
     QCoreApplication::processEvents();
     QWidget* halo = nullptr;
     for (QWidget* child : card.findChildren<QWidget*>()) {
