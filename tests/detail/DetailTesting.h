@@ -65,7 +65,7 @@ private:
 };
 
 // The value of a task, run to its end (the fake server answers meanwhile).
-template <class T> std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 10000)
+template <class T> std::optional<T> await(QCoro::Task<T> task, int timeoutMs = kWaitPatienceMs)
 {
     const RunningFor<T> running(std::move(task));
     EXPECT_TRUE(waitUntil([&] { return running.finished(); }, timeoutMs)) << "the task did not end";
@@ -73,7 +73,7 @@ template <class T> std::optional<T> await(QCoro::Task<T> task, int timeoutMs = 1
 }
 
 // Runs the task to its end (the fake server answers meanwhile).
-inline bool finish(QCoro::Task<> task, int timeoutMs = 10000)
+inline bool finish(QCoro::Task<> task, int timeoutMs = kWaitPatienceMs)
 {
     const Running running(std::move(task));
     return waitUntil([&] { return running.finished(); }, timeoutMs);

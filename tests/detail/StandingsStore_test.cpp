@@ -372,8 +372,11 @@ TEST_F(StandingsStoreTest, UnwritableFolderStillServesFromTheNetwork)
 
 TEST_F(StandingsStoreTest, AnswersThatNeverEndOrDoNotFitFailAndKeepTheCache)
 {
-    // Short time-outs, so a trickle ends in moments.
-    Http::setTimeoutOverride(std::chrono::milliseconds(300));
+    // A short time-out for the trickle alone (h1.1), so it ends in moments; the others end by
+    // their size or their cut within their own time, however busy the machine.
+    const QString trickling = pathOf(QStringLiteral("h1.1"));
+    Http::setTimeoutOverride(std::chrono::milliseconds(300),
+                             [trickling](const QUrl& url) { return url.path() == trickling; });
     const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
     const Response cases[] = {
         // A byte every 50 ms keeps the idle time-out from firing; the whole would take minutes.
@@ -388,7 +391,7 @@ TEST_F(StandingsStoreTest, AnswersThatNeverEndOrDoNotFitFailAndKeepTheCache)
         const QList<StandingGroup> cached = cacheFile(id, 700);
         const QByteArray fileBefore = FileBytes::read(filePath(id));
         const auto store = makeStore();
-        ASSERT_TRUE(finish(store->load(id, 2024), 30000)) << "the load never ended";
+        ASSERT_TRUE(finish(store->load(id, 2024))) << "the load never ended";
         EXPECT_EQ(store->errorMessage(), QStringLiteral("网络不稳定，显示缓存积分榜")) << league;
         EXPECT_EQ(store->groups(), cached) << league;
         EXPECT_EQ(FileBytes::read(filePath(id)), fileBefore) << league;

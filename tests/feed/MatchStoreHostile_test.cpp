@@ -52,8 +52,11 @@ TEST(MatchStoreHostileAnswers, AServiceThatIsNotThereEndsTheRefreshAndTheProbeAt
 {
     // Offline: the site API's name does not resolve. A refresh asks for three months, then the
     // probe asks about every active competition four at a time; each request must fail with the
-    // lookup, well before the first could time out (20 s for a probe, 120 s for a month). Whether
-    // Qt would lose one depends on when the resolver answers, so the refresh runs a few times.
+    // lookup, not wait for its time-out. Every request is given ten minutes, far past the test's
+    // patience, so one that waits for it cannot end in time however busy the machine. Whether Qt
+    // would lose one depends on when the resolver answers, so the refresh runs a few times.
+    Http::setTimeoutOverride(10min);
+    const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
     Sandbox::Sandbox box;
     EnvironmentOverride offline("SCORELARK_SITE_API", QByteArray("https://scorelark-offline.invalid"));
     auto store = box.store();
@@ -61,14 +64,13 @@ TEST(MatchStoreHostileAnswers, AServiceThatIsNotThereEndsTheRefreshAndTheProbeAt
     int published = 0;
     QObject::connect(store.get(), &MatchStore::seasonStartDatesChanged, [&published] { ++published; });
 
-    constexpr int kBeforeATimeOut = 15000;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(refreshEnds(*store, kBeforeATimeOut)) << "a month request waited out its time-out";
+        ASSERT_TRUE(refreshEnds(*store)) << "a month request waited for its time-out";
         EXPECT_EQ(store->errorMessage(), QStringLiteral("无法获取赛事数据，请检查网络连接"));
         EXPECT_TRUE(store->matches().isEmpty());
-        ASSERT_TRUE(waitUntil([&] { return published == round; }, kBeforeATimeOut))
-            << "a probe request waited out its time-out";
+        ASSERT_TRUE(waitUntil([&] { return published == round; }, kPatience))
+            << "a probe request waited for its time-out";
         EXPECT_TRUE(store->seasonStartDates().isEmpty());
     }
     EXPECT_TRUE(box.server.requests().isEmpty());
@@ -76,19 +78,18 @@ TEST(MatchStoreHostileAnswers, AServiceThatIsNotThereEndsTheRefreshAndTheProbeAt
 
 TEST(MatchStoreHostileAnswers, AnAnswerThatIsNoWholeScoreboardKeepsTheCachedMonth)
 {
-    // A short time-out for March alone, so a trickle ends in moments, not minutes; the months that
-    // must arrive keep their own time, however busy the machine.
-    Http::setTimeoutOverride(300ms, [](const QUrl& url) { return url.query().contains(u"dates=202603"); });
     const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
 
     struct Case {
         const char* name;
         Server::Response march;
-        bool kept; // false: the answer is a real (empty) month
+        bool kept;             // false: the answer is a real (empty) month
+        bool trickles = false; // ends by the deadline alone
     };
     const Case cases[] = {
         // One byte every 50 ms never lets the idle time-out fire; the whole would take minutes.
-        {"a trickle", Server::Response::trickled(QByteArray(5000, ' ') + monthAnswer("202603"), 50), true},
+        {"a trickle", Server::Response::trickled(QByteArray(5000, ' ') + monthAnswer("202603"), 50), true,
+         true},
         {"larger than any scoreboard", Server::Response::json(QByteArray(ESPNClient::maxBytes + 1, ' ')),
          true},
         {"cut short", Server::Response::cut(monthAnswer("202603"), 40), true},
@@ -98,6 +99,14 @@ TEST(MatchStoreHostileAnswers, AnAnswerThatIsNoWholeScoreboardKeepsTheCachedMont
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A short time-out for March's trickle alone, so it ends in moments, not minutes; the
+        // other answers end by their size or their end, and the months that must arrive keep
+        // their own time, however busy the machine.
+        if (c.trickles)
+            Http::setTimeoutOverride(300ms,
+                                     [](const QUrl& url) { return url.query().contains(u"dates=202603"); });
+        else
+            Http::setTimeoutOverride(std::nullopt);
         Sandbox::Sandbox box;
         // Every month is due; March holds 32 matches.
         QList<Match> cached;

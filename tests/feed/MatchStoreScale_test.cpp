@@ -1,7 +1,7 @@
 // The store's matches after start-up, a refresh and a live poll, against the rules worked out
 // plainly here (every file read the ordinary way, whole lists joined, filtered and sorted), with a
 // small cache of awkward files and with the cache of a user who follows every competition: 39
-// competitions, 24 months, 40 matches a month.
+// competitions, 24 months, 40 matches a month (10 under the sanitizers).
 #include "StoreSandbox.h"
 #include "feed/ESPNClient.h"
 #include "model/Catalog.h"
@@ -111,6 +111,18 @@ QList<Match> pollPlainly(const QList<Match>& before, const QList<Match>& polled,
 
 const double kOutside = kNow - 34'560'001;
 
+// Under the sanitizers every allocation costs many times more, and making the files and working
+// the rules out plainly (the store's own part is a small share) would take minutes on a busy
+// machine. There a quarter of the matches a month, in the same files, still takes every path:
+// every reader thread busy, copies across competitions, months outside the window.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMatchesAMonth = 10;
+constexpr qsizetype kShownAtLeast = 4'500;
+#else
+constexpr int kMatchesAMonth = 40;
+constexpr qsizetype kShownAtLeast = 20'000;
+#endif
+
 Match dressed(Match m, int n)
 {
     m.homeLogo = QStringLiteral("https://a.example/logos/%1.png").arg(n % 23);
@@ -177,9 +189,11 @@ void writeAwkwardFiles(Sandbox::Sandbox& box)
     renamed.close();
 }
 
-// Every catalogue competition, 24 months up to this one, 40 matches a month; the files fetched at
+// Every catalogue competition, 24 months up to this one, kMatchesAMonth a month; the files fetched at
 // times that do not follow their names, some at the same time, and every 97th match a copy of an
-// id of another competition.
+// id of another competition. The first file is saved by the cache; the others get the same bytes
+// without the cache's wait for the disk, which for some 900 files would make the test as slow as
+// the disk is busy.
 void writeFullScale(Sandbox::Sandbox& box)
 {
     const YearMonth current = YearMonth::of(kNow);
@@ -190,7 +204,7 @@ void writeFullScale(Sandbox::Sandbox& box)
             const YearMonth month = current.adding(-back);
             const double start = *LocalCalendar::seconds(QDate(int(month.year), int(month.month), 1));
             QList<Match> matches;
-            for (int i = 0; i < 40; ++i, ++n) {
+            for (int i = 0; i < kMatchesAMonth; ++i, ++n) {
                 const double kickOff = start + (i / 2) * 1.4 * kDay + 15 * 3600; // pairs share a kick-off
                 const QString state = kickOff < kNow ? QStringLiteral("post") : QStringLiteral("pre");
                 const QString id = n % 97 == 0
@@ -198,8 +212,16 @@ void writeFullScale(Sandbox::Sandbox& box)
                                        : QStringLiteral("%1-%2-%3").arg(all[c].id).arg(month.key()).arg(i);
                 matches << dressed(match(id, all[c].id, kickOff, state), n);
             }
-            box.writeMonth(all[c].id, month.key(), kNow - 3600 - double((c * 7 + back * 13) % 50) * 60,
-                           matches);
+            const CachedMonth file{all[c].id, month.key(),
+                                   kNow - 3600 - double((c * 7 + back * 13) % 50) * 60, matches};
+            const QByteArray bytes = QJsonDocument(toJson(file)).toJson(QJsonDocument::Compact);
+            const QString path = box.monthFile(file.leagueID, file.yearMonth);
+            if (c == 0 && back == 0) {
+                box.writeMonth(file.leagueID, file.yearMonth, file.fetchedAt, file.matches);
+                ASSERT_EQ(FileBytes::read(path), bytes) << "the cache writes its files otherwise now";
+            } else {
+                FileBytes::write(path, bytes);
+            }
         }
     }
 }
@@ -211,15 +233,19 @@ void expectSame(const QList<Match>& actual, const QList<Match>& expected)
         ASSERT_EQ(actual[i], expected[i])
             << "at " << i << ": " << actual[i].id.toStdString() << " vs " << expected[i].id.toStdString();
         // Equal texts, exactly as stored (not only canonically equal).
-        ASSERT_EQ(QJsonDocument(toJson(actual[i])).toJson(), QJsonDocument(toJson(expected[i])).toJson());
+        const QJsonObject stored = toJson(actual[i]);
+        const QJsonObject plain = toJson(expected[i]);
+        ASSERT_TRUE(stored == plain) << QJsonDocument(stored).toJson().toStdString() << " vs "
+                                     << QJsonDocument(plain).toJson().toStdString();
     }
 }
 
 void startRefreshAndPoll(bool fullScale)
 {
     Sandbox::Sandbox box;
-    if (fullScale)
-        writeFullScale(box);
+    if (fullScale) {
+        ASSERT_NO_FATAL_FAILURE(writeFullScale(box));
+    }
     writeAwkwardFiles(box);
     // The eng.1 months are stale: 202602 fails (its file is used), 202603 and 202604 come back with
     // new and moved matches, an id held by another competition, and one far outside the window.
@@ -249,7 +275,7 @@ void startRefreshAndPoll(bool fullScale)
         EXPECT_FALSE(ids(store->matches()).contains("claimed"));
         EXPECT_TRUE(ids(store->matches()).contains("named-otherwise"));
         if (fullScale) {
-            EXPECT_GT(store->matches().size(), 20'000);
+            EXPECT_GT(store->matches().size(), kShownAtLeast);
         }
     }
 

@@ -26,7 +26,7 @@
 namespace Sandbox {
 
 // How long a wait that should succeed may take on a slow, busy machine; it ends as soon as it holds.
-inline constexpr int kPatience = 60000;
+inline constexpr int kPatience = kWaitPatienceMs;
 
 // 2026-03-15 12:00 UTC: eng.1 plans 202602, 202603 and 202604.
 inline constexpr double kNow = 1773576000;

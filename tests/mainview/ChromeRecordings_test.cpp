@@ -126,6 +126,6 @@ TEST(ChromeRecordings, ChampionRowArrivingOnShowTakesTheCardsHeight)
     ChampionCard* card = row->card(QStringLiteral("fifa.world"));
     ASSERT_NE(card, nullptr);
     // The layouts settle over a few turns of the event loop.
-    EXPECT_TRUE(waitUntil([&] { return frame->height() >= card->height(); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return frame->height() >= card->height(); }))
         << "champion strip is " << frame->height() << " high, the card " << card->height();
 }

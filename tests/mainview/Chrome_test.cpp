@@ -167,7 +167,7 @@ TEST_F(ChromeTest, RefreshReloadsTheDetailStoreBehindTheModeShown)
 {
     auto view = makeView();
     // Every detail store has been asked once, so reload() has something to repeat.
-    waitUntil([&] { return !store->isLoading(); });
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
     view->standingsStore().load(QStringLiteral("eng.1"), 2025);
     view->teamStatsStore().load(QStringLiteral("eng.1"), 2025, {QStringLiteral("359")});
     view->playerStore().load(QStringLiteral("eng.1"), 2025);
@@ -234,7 +234,7 @@ TEST_F(ChromeTest, RefreshReloadsTheDetailStoreBehindTheModeShown)
 TEST_F(ChromeTest, RefreshBeforeAnyDetailLoadReloadsNothing)
 {
     auto view = makeView();
-    waitUntil([&] { return !store->isLoading(); });
+    ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
     view->setSelectedMode(DetailMode::standings);
     QTest::mouseClick(header(*view)->refreshButton(), Qt::LeftButton);
     EXPECT_FALSE(view->standingsStore().isLoading());

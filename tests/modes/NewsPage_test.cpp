@@ -108,7 +108,7 @@ TEST_F(NewsPageTest, StatesInTheirOrder)
     EXPECT_EQ(page->loadingBlock()->subtitle(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return sandbox.server.heldCount() == 1; }));
     sandbox.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return loading.finished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.finished(); }));
     settle();
     EXPECT_EQ(page->state(), NewsPage::State::list);
     EXPECT_TRUE(page->listView()->isVisible());

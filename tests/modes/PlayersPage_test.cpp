@@ -218,7 +218,7 @@ TEST_F(PlayersPageTest, StatesInTheirOrder)
     EXPECT_EQ(page->loadingBlock()->subtitle(), u"首次加载需要获取球员资料，请稍候"_s);
     ASSERT_TRUE(waitUntil([&] { return sandbox.server.heldCount() == 1; }));
     sandbox.server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return loading.finished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.finished(); }));
     settle();
 
     // The board: header, table, no note.

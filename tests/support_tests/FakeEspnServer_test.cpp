@@ -26,7 +26,9 @@ class FakeEspnServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()) << server.errorString().toStdString(); }
 
-    QNetworkRequest request(const QString& pathAndQuery, int transferTimeoutMs = 5000) const
+    // No transfer time-out unless a test asks for one: answers held back while the test works,
+    // however long a busy machine takes, must still arrive; the waits bound the test.
+    QNetworkRequest request(const QString& pathAndQuery, int transferTimeoutMs = 0) const
     {
         QNetworkRequest request(QUrl(server.baseUrl().toString() + pathAndQuery));
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -1,5 +1,6 @@
 // The live dot's pulse frames as they land in the window's own pixels: a dot that moves before
 // its frame is painted must not leave the old frame's pixels under it.
+#include "support/Wait.h"
 #include "ui/LiveDot.h"
 #include "ui/Theme.h"
 
@@ -42,7 +43,7 @@ TEST(LiveDotFrames, DotMovedBeforeItsFrameIsPaintedShowsWhatLiesBeneath)
     auto* dot = new LiveDot(Theme::live(), 6, true, &card);
     dot->move(20, 15);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, kWaitPatienceMs));
     QCoreApplication::processEvents();
     // A frame or two painted over the copied backdrop.
     dot->setPulseTime(50);
@@ -50,12 +51,13 @@ TEST(LiveDotFrames, DotMovedBeforeItsFrameIsPaintedShowsWhatLiesBeneath)
     dot->setPulseTime(300);
     QCoreApplication::processEvents();
 
-    // A frame is asked for (at the full swell, where the pulse barely changes from one
-    // millisecond to the next), then the dot moves a little before it is painted: its new
-    // square overlaps the old one, whose pixels still hold the last frame.
+    // A frame is asked for, then the dot moves a little before it is painted: its new square
+    // overlaps the old one, whose pixels still hold the last frame. Only the paint runs (posted
+    // events), not the pulse's own clock, so the frame is the one asked for and the fresh paint
+    // below draws the same pulse, however long a busy machine takes in between.
     dot->setPulseTime(LiveDot::kHalfPeriodMs);
     dot->move(23, 16);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     const QImage moved = shown(card);
     if (moved.isNull())
         GTEST_SKIP() << "the window's pixels are not an image on this platform";

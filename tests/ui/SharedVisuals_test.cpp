@@ -1,6 +1,7 @@
 // The backdrop, the live dot, the round glass button and the spinner, drawn offscreen; the
 // animations are driven by setting their clocks, never by waiting.
 #include "support/PaintTesting.h"
+#include "support/Wait.h"
 #include "ui/GlassIconButton.h"
 #include "ui/LiveDot.h"
 #include "ui/Paint.h"
@@ -150,7 +151,7 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
     auto* dot = new LiveDot(Theme::live(), 6, true, &card);
     dot->move(20, 15);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, kWaitPatienceMs));
     QCoreApplication::processEvents();
     QWidget* halo = nullptr;
     for (QWidget* child : card.findChildren<QWidget*>()) {
@@ -166,9 +167,11 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
     QCoreApplication::processEvents();
     const int before = card.paints;
     const int haloBefore = haloPaints.count;
+    // From here only the paints run (posted events), not the pulse's own clock: a machine busy
+    // enough to let a frame's time pass would otherwise move the pulse on between two looks.
     for (const int ms : {100, 300, 525, 800, 1050}) {
         dot->setPulseTime(ms);
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
     EXPECT_GE(haloPaints.count - haloBefore, 5);
     EXPECT_EQ(card.paints, before);
@@ -176,7 +179,7 @@ TEST(LiveDot, PulseFramesRepaintOnlyTheDotsOwnSquare)
 
     // Painted again for its own reasons, the card shows through as before.
     card.update();
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(card.paints, before + 1);
 }
 
