@@ -1,12 +1,14 @@
 #pragma once
 // The real program on a real X server: Xvfb with openbox as the window manager, driven through
-// xdotool as a user would, and checked with xprop, xwininfo and the tests' own X connection.
+// xdotool as a user would, and checked with xprop, xwininfo and the tests' own X connections.
 #include "XClient.h"
 #include "fake-espn/FakeEspnServer.h"
-#include "support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,6 +17,7 @@
 #include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,23 +25,34 @@
 
 namespace ShellOnX11Testing {
 
-inline constexpr int kTimeoutMs = 15000;
+// How long a wait for what must come holds out: it ends as soon as that comes, so only a fault
+// ever costs this, and a machine busy on every core keeps well within it.
+inline constexpr int kPatienceMs = 30000;
 
 inline QString tool(const char* name)
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// Polls until the condition holds, serving the event loop (and the fake server) in between.
-inline bool poll(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
+// Waits until the condition holds, looking again each time something happens that may change
+// it: an event on the X server (through the session's XWatch), or in this process (a program's
+// output or end, a request to the fake server, a settings file written). The event loop runs in
+// between, so the fake server answers.
+inline bool poll(const std::function<bool()>& condition, int patienceMs = kPatienceMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
+    const QDeadlineTimer deadline(patienceMs);
+    // Wakes the last wait when the patience is spent.
+    QTimer givingUp;
+    givingUp.setSingleShot(true);
+    givingUp.start(patienceMs);
+    for (;;) {
+        if (condition())
+            return true;
         if (deadline.hasExpired())
             return false;
-        waitUntil([] { return false; }, 40);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    return true;
 }
 
 struct Window {
@@ -53,9 +67,11 @@ class XSession {
 public:
     ~XSession()
     {
+        m_watch.reset();
+        // Killed, each ends; no bound needed.
         for (QProcess* process : {&m_openbox, &m_xvfb}) {
             process->kill();
-            process->waitForFinished(5000);
+            process->waitForFinished(-1);
         }
     }
 
@@ -80,6 +96,12 @@ public:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
         environment.insert(QStringLiteral("HOME"), m_home.path());
+        // Watching before openbox comes, so that its first property on the root wakes the wait.
+        m_watch = std::make_unique<XWatch>(display);
+        if (!m_watch->isConnected()) {
+            error = QStringLiteral("no watch on ") + display;
+            return false;
+        }
         m_openbox.setProcessEnvironment(environment);
         m_openbox.start(tool("openbox"), {QStringLiteral("--sm-disable")});
         if (!poll([this] {
@@ -89,13 +111,34 @@ public:
             return false;
         }
         // Requests that come while openbox starts can wait for a later event to wake it: a window
-        // mapped then may never be managed. Asked until it answers, it has left its start.
-        XClient client(display);
-        if (!client.isConnected() || !poll([&client] { return client.windowManagerAnswers(); })) {
+        // mapped then may never be managed. Once it answers, it has left its start.
+        if (!windowManagerTookIn()) {
             error = QStringLiteral("openbox on ") + display + QStringLiteral(" does not answer");
             return false;
         }
         return true;
+    }
+
+    // Whether the window manager has taken in all that came to it before: it takes requests in
+    // order, and answers this one. A request can wait in openbox for a later event to wake it, so
+    // it is poked until it answers, each poke once the last has gone round.
+    bool windowManagerTookIn()
+    {
+        m_watch->askWindowManager();
+        return poll([this] {
+            if (m_watch->windowManagerAnswered())
+                return true;
+            m_watch->pokeWindowManager();
+            return false;
+        });
+    }
+
+    // Whether the program that made the window, and then the window manager, have taken in all
+    // that came to them before: the program answers a ping after the events before it.
+    bool takenIn(const QString& windowId)
+    {
+        const uint32_t ping = m_watch->ping(windowId);
+        return poll([&] { return m_watch->answered(ping); }) && windowManagerTookIn();
     }
 
     QString run(const char* program, const QStringList& arguments) const
@@ -103,7 +146,8 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(tool(program), arguments);
-        process.waitForFinished(10000);
+        // Each tool ends by itself; only the test's own limit bounds it.
+        process.waitForFinished(-1);
         return QString::fromLocal8Bit(process.readAllStandardOutput());
     }
 
@@ -167,6 +211,7 @@ private:
     QProcess m_xvfb;
     QProcess m_openbox;
     QTemporaryDir m_home;
+    std::unique_ptr<XWatch> m_watch;
 };
 
 class ShellOnX11 : public ::testing::Test {
@@ -191,6 +236,10 @@ protected:
         const QString base = server.baseUrl().toString();
         env.insert(QStringLiteral("SCORELARK_SITE_API"), base);
         env.insert(QStringLiteral("SCORELARK_CORE_API"), base);
+        // The program's settings are written here; each write wakes a wait for one.
+        const QString settingsFolder = config.path() + QStringLiteral("/Scorelark");
+        ASSERT_TRUE(QDir().mkpath(settingsFolder));
+        settingsWritten.addPath(settingsFolder);
         server.setFallback([](const FakeEspnServer::Request& request) {
             if (request.path.endsWith(QLatin1String("/scoreboard")))
                 return FakeEspnServer::Response::json(R"({"events":[]})");
@@ -267,6 +316,7 @@ protected:
     QTemporaryDir config;
     QTemporaryDir cache;
     QTemporaryDir runtime;
+    QFileSystemWatcher settingsWritten;
     FakeEspnServer server;
 };
 

@@ -20,27 +20,42 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
     EXPECT_FALSE(states.contains("_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
 
-    // Watches the widget's window for unmapping and recreation.
+    // Watches the widget's window for unmapping and recreation, and for marks set on it: once xev
+    // reports a mark, it has reported all that came before.
     QProcess structure;
     structure.setProcessEnvironment(x.environment);
-    structure.start(tool("stdbuf"), {"-oL", tool("xev"), "-id", first->id, "-event", "structure"});
-    ASSERT_TRUE(structure.waitForStarted());
+    structure.start(tool("stdbuf"),
+                    {"-oL", tool("xev"), "-id", first->id, "-event", "structure", "-event", "property"});
+    ASSERT_TRUE(structure.waitForStarted(-1));
     QString events;
-    auto readEvents = [&] { events += QString::fromLocal8Bit(structure.readAllStandardOutput()); };
+    int marks = 0;
+    const auto caughtUp = [&] {
+        const QString mark = QStringLiteral("_SCORELARK_TEST_MARK_%1").arg(++marks);
+        // Set again until reported: the first ones may come before xev watches.
+        return poll([&] {
+            x.run("xprop", {"-id", first->id, "-f", mark, "8s", "-set", mark, "1"});
+            events += QString::fromLocal8Bit(structure.readAllStandardOutput());
+            return events.contains(QLatin1Char('(') + mark + QLatin1Char(')'));
+        });
+    };
+    ASSERT_TRUE(caughtUp()) << "xev does not report";
 
-    // Dragged by its background, and the new place is saved. The window manager follows the
-    // pointer from when it takes the drag over, so the pointer creeps until the window follows.
+    // Dragged by its background, and the new place is saved. The window manager moves the window
+    // with the pointer from the point where the program hands the drag over, once it has it: the
+    // pointer creeps, each step taken in by both before the next, until the window follows.
     const QPoint press = first->position + QPoint(6, 320);
     const auto pointerTo = [&](const QPoint& at) {
         x.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     };
     pointerTo(press);
     x.xdotool({"mousedown", "1"});
-    int creep = 0;
-    EXPECT_TRUE(poll([&] {
-        pointerTo(press - QPoint(creep += 4, 0));
-        return x.position(first->id) != first->position;
-    }));
+    bool follows = false;
+    for (int creep = 4; !follows && creep <= 100; creep += 4) {
+        pointerTo(press - QPoint(creep, 0));
+        ASSERT_TRUE(x.takenIn(first->id)) << "no answer at " << creep;
+        follows = x.position(first->id) != first->position;
+    }
+    EXPECT_TRUE(follows) << "the window did not follow the pointer";
     pointerTo(press + QPoint(-300, 60));
     x.xdotool({"mouseup", "1"});
     QPoint moved;
@@ -59,7 +74,7 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
         return states.contains("_NET_WM_STATE_ABOVE") && !states.contains("_NET_WM_STATE_BELOW");
     })) << states.join(' ').toStdString();
     EXPECT_TRUE(poll([&] { return setting("widgetPinned") == QVariant(true); }));
-    readEvents();
+    ASSERT_TRUE(caughtUp());
     EXPECT_FALSE(events.contains("UnmapNotify")) << events.toStdString();
     EXPECT_FALSE(events.contains("DestroyNotify")) << events.toStdString();
 
@@ -75,7 +90,7 @@ TEST_F(ShellOnX11, WidgetWindowLevelsPlacementAndLifecycle)
     EXPECT_EQ(again.exitCode(), 0);
     ASSERT_TRUE(poll([&] { return x.viewable(first->id); }));
     EXPECT_TRUE(x.states(first->id).contains("_NET_WM_STATE_ABOVE"));
-    readEvents();
+    ASSERT_TRUE(caughtUp());
     EXPECT_TRUE(events.contains("UnmapNotify")) << "the watch saw nothing";
     EXPECT_FALSE(events.contains("DestroyNotify")) << events.toStdString();
     structure.kill();

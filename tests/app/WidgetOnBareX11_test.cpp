@@ -116,7 +116,7 @@ TEST_P(CornersOnX11, CornersShowTheDesktopWithoutACompositorAndTheCutFollowsOne)
 
     // And goes away again: the cut comes back.
     compositor.kill();
-    compositor.waitForFinished(5000);
+    compositor.waitForFinished(-1);
     ASSERT_TRUE(poll([&] { return !xclient.compositorRunning(); }));
     EXPECT_TRUE(poll([&] { return xclient.isShaped(widget->id); })) << "the cut did not come back";
     report.clear();
@@ -168,7 +168,7 @@ TEST_F(ShellOnX11, EveryNativeWindowOfTheWidgetIsCutAndFollowsTheCompositor)
     ASSERT_TRUE(poll([&] { return xclient.compositorRunning(); })) << "xcompmgr did not start";
     EXPECT_TRUE(poll([&] { return !xclient.isShaped(second); })) << "the cut stayed";
     compositor.kill();
-    compositor.waitForFinished(5000);
+    compositor.waitForFinished(-1);
     EXPECT_TRUE(poll([&] { return xclient.isShaped(second); })) << "the cut did not come back";
 
     probe.closeWriteChannel();
