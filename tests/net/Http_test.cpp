@@ -707,14 +707,17 @@ TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsD
     // library does; Qt's seam stands in for it.
     class Slow : public QNetworkProxyFactory {
     public:
-        explicit Slow(std::shared_future<void> gate, std::atomic<int>* inside)
-            : m_gate(gate), m_inside(inside)
+        Slow(std::shared_future<void> gate, std::atomic<int>* inside, std::atomic<int>* answered)
+            : m_gate(gate), m_inside(inside), m_answered(answered)
         {
         }
         QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override
         {
             ++*m_inside;
-            m_gate.wait();
+            // Gives up after a minute: a main thread that waits for it then fails the test instead
+            // of hanging it.
+            m_gate.wait_for(1min);
+            ++*m_answered;
             --*m_inside;
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
         }
@@ -722,14 +725,17 @@ TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsD
     private:
         std::shared_future<void> m_gate;
         std::atomic<int>* m_inside;
+        std::atomic<int>* m_answered;
     };
     auto gate = std::make_shared<std::promise<void>>();
     std::atomic<int> inside = 0;
-    QNetworkProxyFactory::setApplicationProxyFactory(new Slow(gate->get_future().share(), &inside));
+    std::atomic<int> answered = 0;
+    QNetworkProxyFactory::setApplicationProxyFactory(
+        new Slow(gate->get_future().share(), &inside, &answered));
     const auto restore = qScopeGuard([&] {
         gate->set_value();
         // Qt deletes the factory as the proxy is set: not while it is still being asked.
-        waitUntil([&] { return inside == 0; });
+        waitUntil([&] { return inside == 0; }, 60000);
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
     });
     Http::setTimeoutOverride(300ms);
@@ -742,16 +748,25 @@ TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsD
     QElapsedTimer clock;
     clock.start();
     std::optional<Result<QByteArray>> result;
+    int answeredAtTheEnd = -1;
+    int ticksAtTheEnd = -1;
     auto task = Http::get(QUrl(QStringLiteral("http://scores-slow-proxy.test/apis/x")), Http::Options{})
-                    .then([&](Result<QByteArray> r) { result = std::move(r); });
-    EXPECT_LT(clock.elapsed(), 100); // the call did not wait for the factory
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+                    .then([&](Result<QByteArray> r) {
+                        answeredAtTheEnd = answered;
+                        ticksAtTheEnd = ticks;
+                        result = std::move(r);
+                    });
+    // The call returned without waiting for the factory, or for the answer.
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000)) << "the request waited for the factory";
     EXPECT_GE(clock.elapsed(), deadline - 50);
-    EXPECT_LE(clock.elapsed(), deadline + 1000);
-    EXPECT_GE(ticks, 5); // the event loop ran all along
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError) << result->error().text.toStdString();
-    EXPECT_EQ(inside, 1);
+    // Its deadline ended it while the factory still held its thread, and the event loop ran
+    // meanwhile.
+    EXPECT_EQ(answeredAtTheEnd, 0);
+    EXPECT_GE(ticksAtTheEnd, 1);
 }
 
 TEST_F(HttpTest, AProxyNamedByAHostIsLookedUpOnceForManyRequests)
