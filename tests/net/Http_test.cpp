@@ -666,26 +666,41 @@ TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNo
 {
     auto gate = std::make_shared<std::promise<void>>();
     const std::shared_future<void> opened = gate->get_future().share();
-    HostLookup::setResolver([opened](const QByteArray&) {
-        opened.wait();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    HostLookup::setResolver([opened, answered](const QByteArray&) {
+        // Gives up after a minute: a quit that waits for it then fails the test instead of hanging it.
+        opened.wait_for(1min);
+        ++*answered;
         return QList<QHostAddress>();
     });
+    // The lookup stays young however long the first request takes: the second one joins it.
+    HostLookup::setClock([] { return qint64(1000); });
     const auto release = qScopeGuard([gate] {
         gate->set_value();
         HostLookup::setResolver(nullptr);
+        HostLookup::setClock(nullptr);
     });
-    Http::setTimeoutOverride(300ms);
+    // The short time-out is the first request's; the one left held keeps its own.
+    const QUrl first(QStringLiteral("http://scores-unanswered.test/apis/x"));
+    Http::setTimeoutOverride(300ms, [first](const QUrl& url) { return url == first; });
     const qint64 deadline = Http::deadline(300ms).count();
     const int before = HostLookup::lookupsStarted();
 
     QElapsedTimer clock;
     clock.start();
-    const Result<QByteArray> late = fetch(QUrl(QStringLiteral("http://scores-unanswered.test/apis/x")));
-    ASSERT_FALSE(late.ok());
-    EXPECT_EQ(late.error().kind, FetchError::Kind::transport);
-    EXPECT_EQ(late.error().network, QNetworkReply::TimeoutError);
+    std::optional<Result<QByteArray>> late;
+    int answeredAtTheEnd = -1;
+    auto lateTask = Http::get(first, Http::Options{}).then([&](Result<QByteArray> r) {
+        answeredAtTheEnd = *answered;
+        late = std::move(r);
+    });
+    ASSERT_TRUE(waitUntil([&] { return late.has_value(); }, 30000)) << "the request waited for the lookup";
+    ASSERT_FALSE(late->ok());
+    EXPECT_EQ(late->error().kind, FetchError::Kind::transport);
+    EXPECT_EQ(late->error().network, QNetworkReply::TimeoutError);
     EXPECT_GE(clock.elapsed(), deadline - 50);
-    EXPECT_LE(clock.elapsed(), deadline + 1000);
+    // Its deadline ended it: the lookup had not answered.
+    EXPECT_EQ(answeredAtTheEnd, 0);
 
     // The next request waits for the same lookup, and the quit waits for neither.
     std::optional<Result<QByteArray>> held;
@@ -694,9 +709,9 @@ TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNo
     settle();
     EXPECT_FALSE(held.has_value());
     EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
-    clock.restart();
     Http::close();
-    EXPECT_LT(clock.elapsed(), 1000);
+    // close() returned while the lookup still hung, and the request waiting for it had ended.
+    EXPECT_EQ(*answered, 0);
     ASSERT_TRUE(held.has_value());
     EXPECT_EQ(held->error().network, QNetworkReply::OperationCanceledError);
 }
