@@ -826,32 +826,44 @@ TEST_F(HttpTest, AProxyNamedByAHostIsLookedUpOnceForManyRequests)
 
 TEST_F(HttpTest, ARequestWaitingForAConnectionIsNotIdle)
 {
-    // Six connections to a host at once, each busy with an answer that arrives a byte at a time
-    // for 1.2 s: the seventh request and those after it wait their turn longer than the idle
-    // time-out, and are then answered at once, well within their deadline.
-    QList<Response> answers(6, Response::trickled(QByteArray(12, ' '), 100));
-    answers.append(QList<Response>(6, Response::json("{}")));
-    server.routeSequence(QStringLiteral("/slow"), answers);
-    Http::setTimeoutOverride(1000ms);
-    constexpr int kRequests = 12;
-    std::vector<std::optional<Result<QByteArray>>> results(kRequests);
+    // Six requests hold a host's six connections, keeping their own time-out. Six more wait their
+    // turn longer than their idle time-out, and are then answered at once, within their deadline
+    // (twice the idle time-out, which leaves a busy machine a second and a half for the answers).
+    constexpr std::chrono::milliseconds idle = 2000ms;
+    server.route(QStringLiteral("/held"), Response::held("{}"));
+    server.route(QStringLiteral("/queued"), Response::json("{}"));
+    Http::setTimeoutOverride(idle, [](const QUrl& u) { return u.path() == QLatin1String("/queued"); });
+    constexpr int kEach = 6;
+    std::vector<std::optional<Result<QByteArray>>> results(2 * kEach);
     std::vector<QCoro::Task<>> tasks;
+    auto start = [&](const QString& path, int i) {
+        tasks.push_back(Http::get(url(path), Http::Options{}).then([&results, i](Result<QByteArray> r) {
+            results[size_t(i)] = std::move(r);
+        }));
+    };
+    for (int i = 0; i < kEach; ++i)
+        start(QStringLiteral("/held"), i);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == kEach; }, 30000));
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < kRequests; ++i) {
-        tasks.push_back(
-            Http::get(url(QStringLiteral("/slow")), Http::Options{})
-                .then([&results, i](Result<QByteArray> r) { results[size_t(i)] = std::move(r); }));
-    }
+    for (int i = kEach; i < 2 * kEach; ++i)
+        start(QStringLiteral("/queued"), i);
+    auto queuedEnded = [&] {
+        return std::any_of(results.begin() + kEach, results.end(),
+                           [](const auto& r) { return r.has_value(); });
+    };
+    EXPECT_FALSE(waitUntil(queuedEnded, int(idle.count() * 5 / 4))) << "a request ended while it waited";
+    EXPECT_EQ(server.releaseHeld(), kEach);
     ASSERT_TRUE(waitUntil(
         [&] {
             return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
         },
-        10000));
-    for (int i = 0; i < kRequests; ++i)
+        30000));
+    for (int i = 0; i < 2 * kEach; ++i)
         EXPECT_TRUE(results[size_t(i)]->ok()) << i << ": " << results[size_t(i)]->error().text.toStdString();
-    EXPECT_GT(clock.elapsed(), 1000); // they did wait longer than the idle time-out
-    EXPECT_EQ(server.peakOpen(), 6);
+    EXPECT_GT(clock.elapsed(), idle.count()); // they did wait longer than the idle time-out
+    EXPECT_EQ(server.requests(QStringLiteral("/queued")).size(), kEach);
+    EXPECT_EQ(server.peakOpen(), kEach);
 }
 
 TEST_F(HttpTest, AtTheEndOfTheEventLoopEveryRequestEndsAndNothingWaitsForTheLoop)
