@@ -281,12 +281,21 @@ TEST_F(HttpTest, TheCapCountsDecodedBytesSoAPackedBombStopsThere)
     server.route("/bomb", bomb);
     const qint64 before = ProcessMemory::residentKiB();
     ProcessMemory::resetPeak();
+    constexpr std::chrono::milliseconds idle = 30s;
     QElapsedTimer clock;
     clock.start();
-    const Result<QByteArray> burst = fetch(url("/bomb"), Http::Options{30s, false, 16 * 1024 * 1024});
+    const Result<QByteArray> burst = fetch(url("/bomb"), Http::Options{idle, false, 16 * 1024 * 1024});
+    const qint64 tookMs = clock.elapsed();
     ASSERT_FALSE(burst.ok());
     EXPECT_EQ(burst.error().network, QNetworkReply::UnknownContentError);
-    EXPECT_LT(clock.elapsed(), 5000);
+    // It stopped there. A client that read on would take the whole bomb from the server or be
+    // ended by its deadline (a minute); one that stopped reading but held on would end with a
+    // time-out, not the cap's error.
+    ASSERT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+    const QList<FakeEspnServer::Request> sent = server.requests("/bomb");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().outcome, FakeEspnServer::Outcome::ClientClosed);
+    EXPECT_LT(tookMs, Http::deadline(idle).count());
     if (ProcessMemory::tellsGrowth()) {
         EXPECT_LT(ProcessMemory::peakKiB() - before, 64 * 1024);
     }
