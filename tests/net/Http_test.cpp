@@ -896,9 +896,10 @@ TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)
     std::optional<int> timeout;
     Http::setRequestObserver([&](const Http::Request& request) { timeout = request.transferTimeout(); });
     server.route("/h", Response::json("{}"));
-    Http::setTimeoutOverride(250ms);
+    // Shorter than the request's own, and long enough for the answer on a busy machine.
+    Http::setTimeoutOverride(5s);
     ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
-    EXPECT_EQ(timeout, 250);
+    EXPECT_EQ(timeout, 5000);
     Http::setTimeoutOverride(std::nullopt);
     ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
     EXPECT_EQ(timeout, 120000);
