@@ -96,10 +96,12 @@ private:
 
 TEST_F(ImageLoaderTest, AnImageHostWhoseHeadNeverEndsHoldsUpNoDataFeed)
 {
-    Http::setTimeoutOverride(std::chrono::milliseconds(2000));
-    const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
     EndlessHead hostile;
     const QString logo = hostile.address(QStringLiteral("/logo.png"));
+    // The image's time-out alone is short; the data feed keeps its own.
+    Http::setTimeoutOverride(std::chrono::milliseconds(2000),
+                             [logo](const QUrl& url) { return url == QUrl(logo); });
+    const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
     loader.image(logo);
     ASSERT_TRUE(waitUntil([&] { return hostile.answering() == 1; }));
 
@@ -233,8 +235,10 @@ TEST_F(ImageLoaderTest, LargePicturesAreKeptSmall)
 TEST_F(ImageLoaderTest, FailuresShowTheFallbackAndAreRetriedOnlyLater)
 {
     loader.setClock([this] { return now; });
-    // Short time-outs, so the trickle below ends at its deadline in moments.
-    Http::setTimeoutOverride(std::chrono::milliseconds(300));
+    // A short time-out for the trickle alone, so it ends at its deadline in moments; the answers
+    // that must arrive keep their own.
+    Http::setTimeoutOverride(std::chrono::milliseconds(300),
+                             [](const QUrl& url) { return url.path() == QLatin1String("/trickle.png"); });
     const auto restore = qScopeGuard([] { Http::setTimeoutOverride(std::nullopt); });
     FakeEspnServer::Response trickled = image(png(64, 64));
     trickled.trickleMs = 50; // never idle for long, never done either
