@@ -283,7 +283,7 @@ TEST(HostLookup, ARequestThatFallsDueAsItBeginsToWaitEndsAtOnce)
     GatedResolver resolver(1, [](int) { return kLocal; });
 
     auto task = checkInto(QUrl(QStringLiteral("http://due.test/apis/x")), &outcome);
-    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->network, QNetworkReply::TimeoutError);
 }
