@@ -184,20 +184,25 @@ TEST_F(HttpTest, AStalledServerEndsInATransportErrorWhileTheEventLoopRuns)
     QTimer::singleShot(20ms, [&] { ticked = true; });
     std::optional<Result<QByteArray>> result;
     bool tickedBeforeResult = false;
-    auto task = Http::get(url("/stall"), Http::Options{200ms, false}).then([&](Result<QByteArray> r) {
+    // The idle time-out also covers connecting and sending: a second leaves a busy machine room to
+    // get the request to the server before it runs out.
+    auto task = Http::get(url("/stall"), Http::Options{1000ms, false}).then([&](Result<QByteArray> r) {
         tickedBeforeResult = ticked;
         result = std::move(r);
     });
     EXPECT_FALSE(result.has_value()); // the call returned without waiting for the answer
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000));
 
-    EXPECT_EQ(timeout, 200);
+    EXPECT_EQ(timeout, 1000);
     EXPECT_TRUE(tickedBeforeResult);
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error().kind, FetchError::Kind::transport);
     EXPECT_FALSE(result->error().isClientError());
     EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError) << result->error().network;
     EXPECT_FALSE(result->error().description().isEmpty());
+    // The server, on this thread, may read the request only after the client has let go of it; it
+    // was sent once.
+    EXPECT_TRUE(waitUntil([&] { return !server.requests("/stall").isEmpty(); }));
     EXPECT_EQ(server.requests("/stall").size(), 1);
 }
 
