@@ -69,6 +69,21 @@ QByteArray gzippedZeros(qint64 mebibytes)
     return out;
 }
 
+// A port on 127.0.0.1 that refuses connections: bound, so that no other test program can take it
+// while this one runs, and never listening.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_socket.setProxy(QNetworkProxy::NoProxy); // whatever proxy the test has set
+        m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+    }
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};
+
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()) << server.errorString().toStdString(); }
@@ -362,10 +377,9 @@ TEST_F(HttpTest, RequestsTakeTheProxyQtChoosesAndNoOther)
     EXPECT_EQ(server.requests().first().target, "http://scorelark-proxied.invalid/apis/x?y=1");
 
     // Where Qt chooses none, the environment's proxy is not taken behind its back.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
-    closed.close();
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closed.port());
     const EnvironmentOverride lower("http_proxy", nowhere);
     const EnvironmentOverride all("ALL_PROXY", nowhere);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -980,10 +994,9 @@ TEST_F(HttpTest, ManyRequestsToAHostThatIsNotThereAllFailAtOnceWithTheirTranspor
     // As a refresh sends them: months three at a time, the probe four at a time, and more than a
     // host's six connections at once. Each ends with its own transport error as soon as the lookup
     // or the connection fails, also those still waiting for a connection.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const quint16 closedPort = closed.port();
     struct Case {
         const char* name;
         QString base;
