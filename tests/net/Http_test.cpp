@@ -512,11 +512,9 @@ TEST_F(HttpTest, TheEnvironmentsProxyIsReadByOneRuleAndNeverGoneRound)
     // HTTP_PROXY where http_proxy is not set, read by the same rule: a SOCKS4 proxy that is not
     // there fails the request, which never reaches the service; no_proxy '*' sends it direct.
     const EnvironmentOverride lower("http_proxy", std::nullopt);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const EnvironmentOverride upper("HTTP_PROXY",
-                                    "socks4://127.0.0.1:" + QByteArray::number(closed.serverPort()));
-    closed.close();
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const EnvironmentOverride upper("HTTP_PROXY", "socks4://127.0.0.1:" + QByteArray::number(closed.port()));
     server.resetStats();
     const Result<QByteArray> refused = fetch(QUrl(address), Http::Options{5s, false});
     ASSERT_FALSE(refused.ok());
