@@ -79,7 +79,12 @@ private:
     std::shared_ptr<std::atomic<int>> m_calls = std::make_shared<std::atomic<int>>(0);
 };
 
-const QList<QHostAddress> kLocal{QHostAddress::LocalHost};
+// A new list each time: a resolver thread let go as a test ends may answer while the program
+// exits, after a list shared by the tests is gone.
+QList<QHostAddress> local()
+{
+    return {QHostAddress(QHostAddress::LocalHost)};
+}
 
 } // namespace
 
@@ -209,7 +214,7 @@ TEST(HostLookup, AStuckLookupIsJoinedWhileYoungThenANewOneAnswersEveryRequest)
     Outcome first;
     Outcome young;
     Outcome old;
-    GatedResolver resolver(1, [](int) { return kLocal; });
+    GatedResolver resolver(1, [](int) { return local(); });
     const QUrl url(QStringLiteral("http://stuck.test/apis/x"));
     const int before = HostLookup::lookupsStarted();
 
@@ -229,7 +234,7 @@ TEST(HostLookup, AStuckLookupIsJoinedWhileYoungThenANewOneAnswersEveryRequest)
     for (const Outcome* outcome : {&first, &young, &old}) {
         EXPECT_TRUE(outcome->ended);
         EXPECT_FALSE(outcome->error.has_value());
-        EXPECT_EQ(outcome->addresses, kLocal);
+        EXPECT_EQ(outcome->addresses, local());
     }
 }
 
@@ -242,7 +247,7 @@ TEST(HostLookup, PastTheBoundRequestsJoinTheYoungestLookupAndAFailureEndsOnlyIts
     std::vector<Outcome> outcomes(bound + 2);
     // Every lookup hangs until let go; the youngest finds nothing.
     GatedResolver resolver(bound,
-                           [bound](int call) { return call == bound - 1 ? QList<QHostAddress>() : kLocal; });
+                           [bound](int call) { return call == bound - 1 ? QList<QHostAddress>() : local(); });
     const QUrl url(QStringLiteral("http://many.test/apis/x"));
     const int before = HostLookup::lookupsStarted();
 
@@ -268,7 +273,7 @@ TEST(HostLookup, PastTheBoundRequestsJoinTheYoungestLookupAndAFailureEndsOnlyIts
     ASSERT_TRUE(waitUntil([&] { return allEnded(outcomes.cbegin(), older); }));
     for (auto outcome = outcomes.cbegin(); outcome != older; ++outcome) {
         EXPECT_FALSE(outcome->error.has_value());
-        EXPECT_EQ(outcome->addresses, kLocal);
+        EXPECT_EQ(outcome->addresses, local());
     }
     EXPECT_EQ(HostLookup::lookupsStarted(), before + bound);
 }
@@ -280,10 +285,10 @@ TEST(HostLookup, ARequestThatFallsDueAsItBeginsToWaitEndsAtOnce)
     HostLookup::setNow([&asked] { return HostLookup::Clock::now() + (asked++ == 0 ? 0h : 1h); });
     const auto restore = qScopeGuard([] { HostLookup::setNow(nullptr); });
     Outcome outcome;
-    GatedResolver resolver(1, [](int) { return kLocal; });
+    GatedResolver resolver(1, [](int) { return local(); });
 
     auto task = checkInto(QUrl(QStringLiteral("http://due.test/apis/x")), &outcome);
-    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.ended; }));
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->network, QNetworkReply::TimeoutError);
 }

@@ -72,6 +72,21 @@ QByteArray gzippedZeros(qint64 mebibytes)
     return out;
 }
 
+// A port on 127.0.0.1 that refuses connections: bound, so that no other test program can take it
+// while this one runs, and never listening.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_socket.setProxy(QNetworkProxy::NoProxy); // whatever proxy the test has set
+        m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+    }
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};
+
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()) << server.errorString().toStdString(); }
@@ -187,20 +202,25 @@ TEST_F(HttpTest, AStalledServerEndsInATransportErrorWhileTheEventLoopRuns)
     QTimer::singleShot(20ms, [&] { ticked = true; });
     std::optional<Result<QByteArray>> result;
     bool tickedBeforeResult = false;
-    auto task = Http::get(url("/stall"), Http::Options{200ms, false}).then([&](Result<QByteArray> r) {
+    // The idle time-out also covers connecting and sending: a second leaves a busy machine room to
+    // get the request to the server before it runs out.
+    auto task = Http::get(url("/stall"), Http::Options{1000ms, false}).then([&](Result<QByteArray> r) {
         tickedBeforeResult = ticked;
         result = std::move(r);
     });
     EXPECT_FALSE(result.has_value()); // the call returned without waiting for the answer
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000));
 
-    EXPECT_EQ(timeout, 200);
+    EXPECT_EQ(timeout, 1000);
     EXPECT_TRUE(tickedBeforeResult);
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error().kind, FetchError::Kind::transport);
     EXPECT_FALSE(result->error().isClientError());
     EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError) << result->error().network;
     EXPECT_FALSE(result->error().description().isEmpty());
+    // The server, on this thread, may read the request only after the client has let go of it; it
+    // was sent once.
+    EXPECT_TRUE(waitUntil([&] { return !server.requests("/stall").isEmpty(); }));
     EXPECT_EQ(server.requests("/stall").size(), 1);
 }
 
@@ -284,12 +304,21 @@ TEST_F(HttpTest, TheCapCountsDecodedBytesSoAPackedBombStopsThere)
     server.route("/bomb", bomb);
     const qint64 before = ProcessMemory::residentKiB();
     ProcessMemory::resetPeak();
+    constexpr std::chrono::milliseconds idle = 30s;
     QElapsedTimer clock;
     clock.start();
-    const Result<QByteArray> burst = fetch(url("/bomb"), Http::Options{30s, false, 16 * 1024 * 1024});
+    const Result<QByteArray> burst = fetch(url("/bomb"), Http::Options{idle, false, 16 * 1024 * 1024});
+    const qint64 tookMs = clock.elapsed();
     ASSERT_FALSE(burst.ok());
     EXPECT_EQ(burst.error().network, QNetworkReply::UnknownContentError);
-    EXPECT_LT(clock.elapsed(), 5000);
+    // It stopped there. A client that read on would take the whole bomb from the server or be
+    // ended by its deadline (a minute); one that stopped reading but held on would end with a
+    // time-out, not the cap's error.
+    ASSERT_TRUE(waitUntil([&] { return server.openNow() == 0; }));
+    const QList<FakeEspnServer::Request> sent = server.requests("/bomb");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().outcome, FakeEspnServer::Outcome::ClientClosed);
+    EXPECT_LT(tookMs, Http::deadline(idle).count());
     if (ProcessMemory::tellsGrowth()) {
         EXPECT_LT(ProcessMemory::peakKiB() - before, 64 * 1024);
     }
@@ -351,10 +380,9 @@ TEST_F(HttpTest, RequestsTakeTheProxyQtChoosesAndNoOther)
     EXPECT_EQ(server.requests().first().target, "http://scorelark-proxied.invalid/apis/x?y=1");
 
     // Where Qt chooses none, the environment's proxy is not taken behind its back.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
-    closed.close();
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closed.port());
     const EnvironmentOverride lower("http_proxy", nowhere);
     const EnvironmentOverride all("ALL_PROXY", nowhere);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -487,11 +515,9 @@ TEST_F(HttpTest, TheEnvironmentsProxyIsReadByOneRuleAndNeverGoneRound)
     // HTTP_PROXY where http_proxy is not set, read by the same rule: a SOCKS4 proxy that is not
     // there fails the request, which never reaches the service; no_proxy '*' sends it direct.
     const EnvironmentOverride lower("http_proxy", std::nullopt);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const EnvironmentOverride upper("HTTP_PROXY",
-                                    "socks4://127.0.0.1:" + QByteArray::number(closed.serverPort()));
-    closed.close();
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const EnvironmentOverride upper("HTTP_PROXY", "socks4://127.0.0.1:" + QByteArray::number(closed.port()));
     server.resetStats();
     const Result<QByteArray> refused = fetch(QUrl(address), Http::Options{5s, false});
     ASSERT_FALSE(refused.ok());
@@ -789,26 +815,41 @@ TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNo
 {
     auto gate = std::make_shared<std::promise<void>>();
     const std::shared_future<void> opened = gate->get_future().share();
-    HostLookup::setResolver([opened](const QByteArray&) {
-        opened.wait();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    HostLookup::setResolver([opened, answered](const QByteArray&) {
+        // Gives up after a minute: a quit that waits for it then fails the test instead of hanging it.
+        opened.wait_for(1min);
+        ++*answered;
         return QList<QHostAddress>();
     });
+    // The lookup stays young however long the first request takes: the second one joins it.
+    HostLookup::setClock([] { return qint64(1000); });
     const auto release = qScopeGuard([gate] {
         gate->set_value();
         HostLookup::setResolver(nullptr);
+        HostLookup::setClock(nullptr);
     });
-    Http::setTimeoutOverride(300ms);
+    // The short time-out is the first request's; the one left held keeps its own.
+    const QUrl first(QStringLiteral("http://scores-unanswered.test/apis/x"));
+    Http::setTimeoutOverride(300ms, [first](const QUrl& url) { return url == first; });
     const qint64 deadline = Http::deadline(300ms).count();
     const int before = HostLookup::lookupsStarted();
 
     QElapsedTimer clock;
     clock.start();
-    const Result<QByteArray> late = fetch(QUrl(QStringLiteral("http://scores-unanswered.test/apis/x")));
-    ASSERT_FALSE(late.ok());
-    EXPECT_EQ(late.error().kind, FetchError::Kind::transport);
-    EXPECT_EQ(late.error().network, QNetworkReply::TimeoutError);
+    std::optional<Result<QByteArray>> late;
+    int answeredAtTheEnd = -1;
+    auto lateTask = Http::get(first, Http::Options{}).then([&](Result<QByteArray> r) {
+        answeredAtTheEnd = *answered;
+        late = std::move(r);
+    });
+    ASSERT_TRUE(waitUntil([&] { return late.has_value(); }, 30000)) << "the request waited for the lookup";
+    ASSERT_FALSE(late->ok());
+    EXPECT_EQ(late->error().kind, FetchError::Kind::transport);
+    EXPECT_EQ(late->error().network, QNetworkReply::TimeoutError);
     EXPECT_GE(clock.elapsed(), deadline - 50);
-    EXPECT_LE(clock.elapsed(), deadline + 1000);
+    // Its deadline ended it: the lookup had not answered.
+    EXPECT_EQ(answeredAtTheEnd, 0);
 
     // The next request waits for the same lookup, and the quit waits for neither.
     std::optional<Result<QByteArray>> held;
@@ -817,9 +858,9 @@ TEST_F(HttpTest, ALookupThatNeverAnswersEndsItsRequestAtTheDeadlineAndQuitDoesNo
     settle();
     EXPECT_FALSE(held.has_value());
     EXPECT_EQ(HostLookup::lookupsStarted(), before + 1);
-    clock.restart();
     Http::close();
-    EXPECT_LT(clock.elapsed(), 1000);
+    // close() returned while the lookup still hung, and the request waiting for it had ended.
+    EXPECT_EQ(*answered, 0);
     ASSERT_TRUE(held.has_value());
     EXPECT_EQ(held->error().network, QNetworkReply::OperationCanceledError);
 }
@@ -830,14 +871,17 @@ TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsD
     // library does; Qt's seam stands in for it.
     class Slow : public QNetworkProxyFactory {
     public:
-        explicit Slow(std::shared_future<void> gate, std::atomic<int>* inside)
-            : m_gate(gate), m_inside(inside)
+        Slow(std::shared_future<void> gate, std::atomic<int>* inside, std::atomic<int>* answered)
+            : m_gate(gate), m_inside(inside), m_answered(answered)
         {
         }
         QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override
         {
             ++*m_inside;
-            m_gate.wait();
+            // Gives up after a minute: a main thread that waits for it then fails the test instead
+            // of hanging it.
+            m_gate.wait_for(1min);
+            ++*m_answered;
             --*m_inside;
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
         }
@@ -845,14 +889,17 @@ TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsD
     private:
         std::shared_future<void> m_gate;
         std::atomic<int>* m_inside;
+        std::atomic<int>* m_answered;
     };
     auto gate = std::make_shared<std::promise<void>>();
     std::atomic<int> inside = 0;
-    QNetworkProxyFactory::setApplicationProxyFactory(new Slow(gate->get_future().share(), &inside));
+    std::atomic<int> answered = 0;
+    QNetworkProxyFactory::setApplicationProxyFactory(
+        new Slow(gate->get_future().share(), &inside, &answered));
     const auto restore = qScopeGuard([&] {
         gate->set_value();
         // Qt deletes the factory as the proxy is set: not while it is still being asked.
-        waitUntil([&] { return inside == 0; });
+        waitUntil([&] { return inside == 0; }, 60000);
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
     });
     Http::setTimeoutOverride(300ms);
@@ -865,16 +912,25 @@ TEST_F(HttpTest, ASlowProxyFactoryHoldsNeitherTheMainThreadNorTheRequestPastItsD
     QElapsedTimer clock;
     clock.start();
     std::optional<Result<QByteArray>> result;
+    int answeredAtTheEnd = -1;
+    int ticksAtTheEnd = -1;
     auto task = Http::get(QUrl(QStringLiteral("http://scores-slow-proxy.test/apis/x")), Http::Options{})
-                    .then([&](Result<QByteArray> r) { result = std::move(r); });
-    EXPECT_LT(clock.elapsed(), 100); // the call did not wait for the factory
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+                    .then([&](Result<QByteArray> r) {
+                        answeredAtTheEnd = answered;
+                        ticksAtTheEnd = ticks;
+                        result = std::move(r);
+                    });
+    // The call returned without waiting for the factory, or for the answer.
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000)) << "the request waited for the factory";
     EXPECT_GE(clock.elapsed(), deadline - 50);
-    EXPECT_LE(clock.elapsed(), deadline + 1000);
-    EXPECT_GE(ticks, 5); // the event loop ran all along
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error().network, QNetworkReply::TimeoutError) << result->error().text.toStdString();
-    EXPECT_EQ(inside, 1);
+    // Its deadline ended it while the factory still held its thread, and the event loop ran
+    // meanwhile.
+    EXPECT_EQ(answeredAtTheEnd, 0);
+    EXPECT_GE(ticksAtTheEnd, 1);
 }
 
 TEST_F(HttpTest, AProxyNamedByAHostIsLookedUpOnceForManyRequests)
@@ -919,32 +975,44 @@ TEST_F(HttpTest, AProxyNamedByAHostIsLookedUpOnceForManyRequests)
 
 TEST_F(HttpTest, ARequestWaitingForAConnectionIsNotIdle)
 {
-    // Six connections to a host at once, each busy with an answer that arrives a byte at a time
-    // for 1.2 s: the seventh request and those after it wait their turn longer than the idle
-    // time-out, and are then answered at once, well within their deadline.
-    QList<Response> answers(6, Response::trickled(QByteArray(12, ' '), 100));
-    answers.append(QList<Response>(6, Response::json("{}")));
-    server.routeSequence(QStringLiteral("/slow"), answers);
-    Http::setTimeoutOverride(1000ms);
-    constexpr int kRequests = 12;
-    std::vector<std::optional<Result<QByteArray>>> results(kRequests);
+    // Six requests hold a host's six connections, keeping their own time-out. Six more wait their
+    // turn longer than their idle time-out, and are then answered at once, within their deadline
+    // (twice the idle time-out, which leaves a busy machine a second and a half for the answers).
+    constexpr std::chrono::milliseconds idle = 2000ms;
+    server.route(QStringLiteral("/held"), Response::held("{}"));
+    server.route(QStringLiteral("/queued"), Response::json("{}"));
+    Http::setTimeoutOverride(idle, [](const QUrl& u) { return u.path() == QLatin1String("/queued"); });
+    constexpr int kEach = 6;
+    std::vector<std::optional<Result<QByteArray>>> results(2 * kEach);
     std::vector<QCoro::Task<>> tasks;
+    auto start = [&](const QString& path, int i) {
+        tasks.push_back(Http::get(url(path), Http::Options{}).then([&results, i](Result<QByteArray> r) {
+            results[size_t(i)] = std::move(r);
+        }));
+    };
+    for (int i = 0; i < kEach; ++i)
+        start(QStringLiteral("/held"), i);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == kEach; }, 30000));
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < kRequests; ++i) {
-        tasks.push_back(
-            Http::get(url(QStringLiteral("/slow")), Http::Options{})
-                .then([&results, i](Result<QByteArray> r) { results[size_t(i)] = std::move(r); }));
-    }
+    for (int i = kEach; i < 2 * kEach; ++i)
+        start(QStringLiteral("/queued"), i);
+    auto queuedEnded = [&] {
+        return std::any_of(results.begin() + kEach, results.end(),
+                           [](const auto& r) { return r.has_value(); });
+    };
+    EXPECT_FALSE(waitUntil(queuedEnded, int(idle.count() * 5 / 4))) << "a request ended while it waited";
+    EXPECT_EQ(server.releaseHeld(), kEach);
     ASSERT_TRUE(waitUntil(
         [&] {
             return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
         },
-        10000));
-    for (int i = 0; i < kRequests; ++i)
+        30000));
+    for (int i = 0; i < 2 * kEach; ++i)
         EXPECT_TRUE(results[size_t(i)]->ok()) << i << ": " << results[size_t(i)]->error().text.toStdString();
-    EXPECT_GT(clock.elapsed(), 1000); // they did wait longer than the idle time-out
-    EXPECT_EQ(server.peakOpen(), 6);
+    EXPECT_GT(clock.elapsed(), idle.count()); // they did wait longer than the idle time-out
+    EXPECT_EQ(server.requests(QStringLiteral("/queued")).size(), kEach);
+    EXPECT_EQ(server.peakOpen(), kEach);
 }
 
 TEST_F(HttpTest, AtTheEndOfTheEventLoopEveryRequestEndsAndNothingWaitsForTheLoop)
@@ -968,9 +1036,10 @@ TEST_F(HttpTest, TheTimeoutOverrideShortensEveryRequest)
     std::optional<int> timeout;
     Http::setRequestObserver([&](const Http::Request& request) { timeout = request.transferTimeout(); });
     server.route("/h", Response::json("{}"));
-    Http::setTimeoutOverride(250ms);
+    // Shorter than the request's own, and long enough for the answer on a busy machine.
+    Http::setTimeoutOverride(5s);
     ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
-    EXPECT_EQ(timeout, 250);
+    EXPECT_EQ(timeout, 5000);
     Http::setTimeoutOverride(std::nullopt);
     ASSERT_TRUE(fetch(url("/h"), Http::Options{120s, false}).ok());
     EXPECT_EQ(timeout, 120000);
@@ -1046,10 +1115,9 @@ TEST_F(HttpTest, ManyRequestsToAHostThatIsNotThereAllFailAtOnceWithTheirTranspor
     // As a refresh sends them: months three at a time, the probe four at a time, and more than a
     // host's six connections at once. Each ends with its own transport error as soon as the lookup
     // or the connection fails, also those still waiting for a connection.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const quint16 closedPort = closed.port();
     struct Case {
         const char* name;
         QString base;

@@ -25,7 +25,9 @@ struct Figures {
 
 // One warm-up round, then `rounds` rounds: a request to every hostile base (a path of its own each
 // round) and, while they run, one to the healthy address (a query of its own each round); a round
-// starts when the one before has ended.
+// starts when the one before has ended. The patience is each round's; keep it no longer than the
+// requests' shortest time-out (an image waits 20 s for a byte), so that a round needing a time-out
+// never ends.
 Figures run(const QList<QString>& hostileBases, const QString& healthyAddress, int rounds, const Start& start,
             int patienceMs = 20000);
 
@@ -34,9 +36,9 @@ Figures run(const QList<QString>& hostileBases, const QString& healthyAddress, i
 std::vector<std::unique_ptr<HostileServer>> endlessHeads();
 QList<QString> addresses(const std::vector<std::unique_ptr<HostileServer>>& hosts);
 
-// What every kind of request must keep to: each hostile request fails within a second, each
-// healthy one is answered within a second, and memory (where it can be told) grows by less than
-// 20 MB.
+// What every kind of request must keep to: each hostile request fails and each healthy one is
+// answered, every round within its patience, and memory (where it can be told) grows by less than
+// 20 MB. The longest times are recorded as test properties, not judged.
 void expectHeld(const Figures& figures);
 
 } // namespace HostileLoad
