@@ -69,17 +69,23 @@ inline std::optional<QByteArray> extensionRequest(xcb_connection_t* c, xcb_exten
     return QByteArray(reinterpret_cast<const char*>(reply.get()), qsizetype(32 + 4 * words));
 }
 
+// Connects to the display; its default screen, or nullptr when the connection failed.
+inline xcb_screen_t* connectTo(const QString& display, xcb_connection_t*& c, int& screenNumber)
+{
+    c = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(c))
+        return nullptr;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    return it.rem ? it.data : nullptr;
+}
+
 class XClient {
 public:
     explicit XClient(const QString& display)
     {
-        m_c = xcb_connect(display.toLocal8Bit().constData(), &m_screenNumber);
-        if (xcb_connection_has_error(m_c))
-            return;
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
-        for (int i = 0; i < m_screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        m_screen = it.rem ? it.data : nullptr;
+        m_screen = connectTo(display, m_c, m_screenNumber);
     }
     ~XClient() { xcb_disconnect(m_c); }
     XClient(const XClient&) = delete;
@@ -269,15 +275,10 @@ class XWatch {
 public:
     explicit XWatch(const QString& display)
     {
-        m_c = xcb_connect(display.toLocal8Bit().constData(), &m_screenNumber);
-        if (xcb_connection_has_error(m_c))
+        const xcb_screen_t* screen = connectTo(display, m_c, m_screenNumber);
+        if (!screen)
             return;
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
-        for (int i = 0; i < m_screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem)
-            return;
-        m_root = it.data->root;
+        m_root = screen->root;
         m_protocols = internAtom(m_c, "WM_PROTOCOLS");
         m_ping = internAtom(m_c, "_NET_WM_PING");
         m_frameExtents = internAtom(m_c, "_NET_FRAME_EXTENTS");
