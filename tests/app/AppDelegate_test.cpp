@@ -22,14 +22,11 @@ namespace {
 
 using ShellTesting::ShellSandbox;
 
-// How long a wait for what must come holds out; it ends as soon as that comes.
-constexpr int kPatienceMs = 60000;
-
 // Opens the menu as a click would, so that it refreshes itself, and closes it again.
 void openAndClose(QMenu* menu)
 {
     menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }, kPatienceMs));
+    ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); }));
     menu->hide();
 }
 
@@ -211,7 +208,7 @@ TEST_F(AppDelegateTest, RightClickOnTheWidgetOpensTheMenuWhenThereIsNoTray)
     const QPoint local(6, 320);
     QContextMenuEvent click(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
     QApplication::sendEvent(view->childAt(local) ? view->childAt(local) : view, &click);
-    EXPECT_TRUE(waitUntil([&app] { return app.menu()->isVisible(); }, kPatienceMs));
+    EXPECT_TRUE(waitUntil([&app] { return app.menu()->isVisible(); }));
     app.menu()->hide();
 }
 
@@ -222,7 +219,7 @@ TEST_F(AppDelegateTest, TheWidgetsMenuAndToolTipsAreDarkLikeTheCard)
     const QPoint local(6, 320);
     QContextMenuEvent click(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
     QApplication::sendEvent(view->childAt(local) ? view->childAt(local) : view, &click);
-    ASSERT_TRUE(waitUntil([&app] { return app.menu()->isVisible(); }, kPatienceMs));
+    ASSERT_TRUE(waitUntil([&app] { return app.menu()->isVisible(); }));
     EXPECT_EQ(app.menu()->palette().color(QPalette::Window), QColor::fromRgbF(0.055f, 0.075f, 0.065f));
     EXPECT_LT(DarkLook::backgroundLightness(*app.menu()), 50);
     app.menu()->hide();
@@ -234,7 +231,7 @@ TEST_F(AppDelegateTest, TheWidgetsMenuAndToolTipsAreDarkLikeTheCard)
     QHelpEvent help(QEvent::ToolTip, centre, settings->mapToGlobal(centre));
     QApplication::sendEvent(settings, &help);
     QWidget* tip = nullptr;
-    ASSERT_TRUE(waitUntil([&tip] { return (tip = DarkLook::visibleToolTip()) != nullptr; }, kPatienceMs));
+    ASSERT_TRUE(waitUntil([&tip] { return (tip = DarkLook::visibleToolTip()) != nullptr; }));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("赛事管理"));
     EXPECT_LT(DarkLook::backgroundLightness(*tip), 50);
     QToolTip::hideText();
@@ -271,15 +268,15 @@ TEST_F(AppDelegateTest, WakeRefreshesUnforcedAndTheMenuRefreshesForced)
     int finished = 0;
     QObject::connect(&app.store(), &MatchStore::refreshFinished, [&finished] { ++finished; });
     // The first refresh after launch finds every month fresh.
-    ASSERT_TRUE(waitUntil([&finished] { return finished == 1; }, kPatienceMs));
+    ASSERT_TRUE(waitUntil([&finished] { return finished == 1; }));
     EXPECT_EQ(sandbox.monthRequests(), QStringList());
 
     app.systemDidWake();
-    ASSERT_TRUE(waitUntil([&finished] { return finished == 2; }, kPatienceMs));
+    ASSERT_TRUE(waitUntil([&finished] { return finished == 2; }));
     EXPECT_EQ(sandbox.monthRequests(), QStringList());
 
     app.menu()->actions().at(1)->trigger();
-    ASSERT_TRUE(waitUntil([&finished] { return finished == 3; }, kPatienceMs));
+    ASSERT_TRUE(waitUntil([&finished] { return finished == 3; }));
     EXPECT_EQ(sandbox.monthRequests(), QStringList{QStringLiteral("202510")});
 }
 
